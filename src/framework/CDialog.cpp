@@ -69,8 +69,10 @@ INT_PTR CDialog::doModal() {
             break;
         }
         if (got < 0) break;
+        // F1 becomes a request for help to this dialog, and goes no further: the key itself
+        // must not make Windows ask a second time.
         if (isHelpKey(msg)) {
-            application.runCommand(ID_HELP);
+            askForHelp(msg.hwnd);
             continue;
         }
         if (!IsDialogMessageA(m_hWnd, &msg)) {
@@ -122,8 +124,26 @@ void CDialog::onOK() {
 
 void CDialog::onCancel() { endDialog(IDCANCEL); }
 
+void CDialog::askForHelp(HWND from) {
+    HELPINFO info{};
+    info.cbSize = sizeof info;
+    info.iContextType = HELPINFO_WINDOW;
+    info.iCtrlId = GetDlgCtrlID(from);
+    info.hItemHandle = from;
+    GetCursorPos(&info.MousePos);
+    SendMessageA(m_hWnd, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+}
+
 bool CDialog::dispatch(UINT message, WPARAM wParam, LPARAM, LRESULT& result) {
     result = 0;
+    // Help, asked for by F1 here or with WM_HELP by Windows or another program, goes to
+    // the application's help command. A disabled dialog, with a modal box up over it,
+    // takes no input and asks for no help either.
+    if (message == WM_HELP) {
+        if (IsWindowEnabled(m_hWnd)) CWinApp::current().runCommand(ID_HELP);
+        result = TRUE;
+        return true;
+    }
     if (message == WM_COMMAND && LOWORD(wParam) == IDOK) {
         onOK();
         return true;

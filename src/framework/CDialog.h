@@ -5,7 +5,8 @@
 //   doModal() creates the window with dialogProc(), which finds the CDialog from the
 //   window (stored at WM_INITDIALOG) and calls its virtual dispatch(); a derived class's
 //   dispatch() walks its message table (MessageTable.h) and falls back to
-//   CDialog::dispatch(), which gives IDOK to onOK(), IDCANCEL and Close to onCancel().
+//   CDialog::dispatch(), which gives IDOK to onOK(), IDCANCEL and Close to onCancel(),
+//   and WM_HELP to the application's help command. F1 in the modal loop becomes WM_HELP.
 //   A message that nobody handles goes to the dialog manager's default processing.
 #include "FormExchange.h"
 #include "MessageTable.h"
@@ -59,6 +60,7 @@ protected:
 private:
     static INT_PTR CALLBACK dialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     HWND ownerWindow() const;
+    void askForHelp(HWND from);  // sends this dialog WM_HELP for the control `from`
     void centre(HWND owner);
     void windowGone();
 

@@ -35,8 +35,14 @@ void CWinApp::start(HINSTANCE instance) {
 
 int CWinApp::showMessage(const std::string& text, UINT type) {
     if ((type & MB_ICONMASK) == 0) type |= MB_ICONEXCLAMATION;
-    HWND owner = m_mainWindow ? m_mainWindow->hwnd() : nullptr;
-    return MessageBoxA(owner, text.c_str(), m_title.c_str(), type);
+    return MessageBoxA(messageOwner(), text.c_str(), m_title.c_str(), type);
+}
+
+HWND CWinApp::messageOwner() const {
+    for (auto dialog = m_modalDialogs.rbegin(); dialog != m_modalDialogs.rend(); ++dialog)
+        if ((*dialog)->hwnd() && IsWindowEnabled((*dialog)->hwnd())) return (*dialog)->hwnd();
+    if (m_mainWindow && m_mainWindow->hwnd() && IsWindowEnabled(m_mainWindow->hwnd())) return m_mainWindow->hwnd();
+    return nullptr;
 }
 
 int CWinApp::showMessage(UINT stringId, UINT type) { return showMessage(loadResourceString(stringId), type); }

@@ -39,10 +39,16 @@ public:
     void setMainWindow(CDialog* dialog) { m_mainWindow = dialog; }
     CDialog* mainWindow() const { return m_mainWindow; }
 
-    // A message box captioned with the application title, owned by the main window while
-    // there is one, with the exclamation icon unless `type` names an icon.
+    // A message box captioned with the application title, owned by messageOwner(), with the
+    // exclamation icon unless `type` names an icon.
     int showMessage(const std::string& text, UINT type);
     int showMessage(UINT stringId, UINT type);
+
+    // The owner for the application's message boxes: the innermost modal dialog that takes
+    // input (the about box while it is up over the main window), else the main window;
+    // null when none of them is enabled. A message box disables its owner and enables it
+    // again when it closes, so an enabled owner leaves every window as enabled as before.
+    HWND messageOwner() const;
 
     // Runs the command through the application's command table; false when no entry has it.
     bool runCommand(UINT command);

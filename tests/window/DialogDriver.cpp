@@ -79,6 +79,12 @@ HWND DialogDriver::focusedControl() const {
     return GetGUIThreadInfo(m_threadId, &gui) ? gui.hwndFocus : nullptr;
 }
 
+HWND DialogDriver::activeWindow() const {
+    GUITHREADINFO gui{};
+    gui.cbSize = sizeof gui;
+    return GetGUIThreadInfo(m_threadId, &gui) ? gui.hwndActive : nullptr;
+}
+
 void DialogDriver::click(int id) { PostMessageA(control(id), BM_CLICK, 0, 0); }
 
 void DialogDriver::pressKey(HWND target, UINT virtualKey) {

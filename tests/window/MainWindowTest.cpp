@@ -155,6 +155,72 @@ TEST_F(WindowTest, F1SaysSoWhenWindowsHelpFails) {
     EXPECT_TRUE(driver->running());
 }
 
+// A message box raised while the about box is up belongs to the about box, the window
+// that takes input then: the about box stays modal under it, and afterwards every window
+// is as enabled as before.
+TEST_F(WindowTest, F1FailingInTheAboutBoxKeepsTheAboutBoxModal) {
+    platform.helpOpens = false;
+    PostMessageA(driver->window(), WM_SYSCOMMAND, IDM_ABOUTBOX, 0);
+    ShownBox about = driver->waitForBox();
+    ASSERT_EQ(about.caption, "About Tagloom");
+
+    driver->pressKey(GetDlgItem(about.window, IDOK), VK_F1);
+    HWND failure = nullptr;
+    ASSERT_TRUE(eventually([&] {
+        for (HWND window : driver->otherWindows())
+            if (window != about.window && IsWindowEnabled(window)) failure = window;
+        return failure != nullptr;
+    }));
+    ShownBox box = DialogDriver::describe(failure);
+    EXPECT_EQ(box.text, "Failed to launch help.");
+    EXPECT_EQ(box.owner, about.window);
+    EXPECT_FALSE(IsWindowEnabled(about.window));
+    EXPECT_FALSE(IsWindowEnabled(driver->window()));
+
+    driver->answer(box, IDOK);
+    driver->settle();
+    EXPECT_TRUE(IsWindowEnabled(about.window));
+    EXPECT_FALSE(IsWindowEnabled(driver->window()));
+    EXPECT_EQ(driver->activeWindow(), about.window);
+
+    driver->answer(about, IDOK);
+    driver->settle();
+    EXPECT_TRUE(IsWindowEnabled(driver->window()));
+    EXPECT_EQ(driver->activeWindow(), driver->window());
+}
+
+// Help asked for with WM_HELP, as Windows itself and other programs ask, takes the F1
+// path: the same call, once, whether it is sent to the dialog or to one of its controls.
+TEST_F(WindowTest, WmHelpTakesTheF1PathOnce) {
+    auto askForHelp = [](HWND window) {
+        HELPINFO info{};
+        info.cbSize = sizeof info;
+        info.iContextType = HELPINFO_WINDOW;
+        info.hItemHandle = window;
+        SendMessageA(window, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+    };
+    askForHelp(driver->window());
+    askForHelp(driver->control(IDC_INPUT));
+    driver->pressKey(driver->control(IDC_KEYWORD), VK_F1);
+    driver->settle();
+    ASSERT_EQ(platform.helpCalls.size(), 3u) << "each request asks once";
+    for (const RecordedCall& call : platform.helpCalls) {
+        EXPECT_EQ(call.file, platform.helpCalls[0].file);
+        EXPECT_EQ(call.command, static_cast<UINT>(HELP_CONTEXT));
+        EXPECT_EQ(call.data, 0x20000u + IDD_TAGLOOM_DIALOG);
+    }
+
+    PostMessageA(driver->window(), WM_SYSCOMMAND, IDM_ABOUTBOX, 0);
+    ShownBox about = driver->waitForBox();
+    askForHelp(about.window);
+    // The main window takes no input while the about box is up.
+    askForHelp(driver->window());
+    driver->settle();
+    ASSERT_EQ(platform.helpCalls.size(), 4u);
+    EXPECT_EQ(platform.helpCalls[3].data, 0x20000u + IDD_ABOUTBOX);
+    driver->answer(about, IDOK);
+}
+
 TEST_F(WindowTest, QuitWithANonNumberInTheCountBoxSaysSoAndStaysOpen) {
     driver->setText(IDC_COUNT, " 12x ");
     driver->click(IDOK);

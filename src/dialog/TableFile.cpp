@@ -50,7 +50,11 @@ void CLinkAdderDlg::loadTable() {
             m_list.insertItem(row, entry->keyword, 0);
             m_list.setItemText(row, 1, entry->link);
         }
-        autosizeColumns();  // switches redrawing back on and repaints the list once
+        // Redrawing goes back on before the sizing, which brings the list's scroll bars up
+        // to date: the Link column fills the width that is left beside the vertical bar.
+        // The list is still repainted only once, after the sizing.
+        m_list.setRedraw(true);
+        autosizeColumns();
     }
     m_strKeyword.clear();
     m_strLink.clear();

@@ -10,6 +10,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
@@ -44,6 +45,34 @@ bool writeWhole(const std::string& path, const std::string& bytes) {
     bool whole = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
                  written == bytes.size();
     return CloseHandle(file) && whole;
+}
+
+// The widths of the list's columns, as the list reports them.
+std::vector<int> columnWidths(HWND list) {
+    HWND header = reinterpret_cast<HWND>(SendMessageA(list, LVM_GETHEADER, 0, 0));
+    std::vector<int> widths;
+    int columns = static_cast<int>(SendMessageA(header, HDM_GETITEMCOUNT, 0, 0));
+    for (int column = 0; column < columns; ++column)
+        widths.push_back(static_cast<int>(SendMessageA(list, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(column), 0)));
+    return widths;
+}
+
+// Applies the column sizing rule to the list once more, from here, and returns the widths:
+// each column the larger of its widest text and its heading, the last one at least filling
+// the rest of the list.
+std::vector<int> widthsByTheSizingRule(HWND list) {
+    int columns = static_cast<int>(columnWidths(list).size());
+    for (int column = 0; column < columns; ++column) {
+        auto widthFor = [&](int mode) {
+            SendMessageA(list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(column), MAKELPARAM(mode, 0));
+            return static_cast<int>(SendMessageA(list, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(column), 0));
+        };
+        int fitsText = widthFor(LVSCW_AUTOSIZE);
+        int fitsHeading = widthFor(LVSCW_AUTOSIZE_USEHEADER);
+        SendMessageA(list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(column),
+                     MAKELPARAM(std::max(fitsText, fitsHeading), 0));
+    }
+    return columnWidths(list);
 }
 
 // Another holder of a file, as another program would be, until it goes out of scope.
@@ -207,6 +236,41 @@ TEST_F(TableFileTest, AnEntryWithANulByteIsLeftOutAndTheOthersLoadAndSave) {
     quit();
     EXPECT_EQ(tableBytes(), "CREATOR=TAGLOOM 1.0\r\nKEYWORD=alpha\r\nLINK=/a\r\n\r\nKEYWORD=gamma\r\nLINK=/g\r\n"
                             "\r\nKEYWORD=delta\r\nLINK=/d\r\n");
+}
+
+// The list measures the columns itself: once a table has loaded, applying the sizing rule
+// again must change nothing. With more rows than the list shows, the vertical scroll bar
+// takes its share of the width, and the Link column must leave room for it rather than
+// call up a horizontal scroll bar over the bottom row.
+TEST_F(TableFileTest, AfterTheLoadTheColumnsStandAsTheSizingRuleGivesWithTheScrollBarsInPlace) {
+    struct Case {
+        const char* name;
+        int rows;
+        std::string link;
+        bool scrollsSideways;
+    } cases[] = {
+        {"more rows than the list shows", 60, "/short.html", false},
+        {"a few rows", 2, "/short.html", false},
+        {"a link wider than the list", 60, std::string(300, 'w'), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string bytes;
+        for (int row = 0; row < c.rows; ++row) {
+            bytes.append("KEYWORD=keyword ").append(std::to_string(row));
+            bytes.append("\r\nLINK=").append(c.link).append("\r\n");
+        }
+        writeTable(bytes);
+        open();
+        HWND list = driver->control(IDC_KEYWORD_LIST);
+        LONG style = GetWindowLongA(list, GWL_STYLE);
+        EXPECT_EQ((style & WS_VSCROLL) != 0, c.rows > 10) << "the case needs a list that scrolls down";
+
+        std::vector<int> loaded = columnWidths(list);
+        EXPECT_EQ(loaded, widthsByTheSizingRule(list));
+        EXPECT_EQ((GetWindowLongA(list, GWL_STYLE) & WS_HSCROLL) != 0, c.scrollsSideways);
+        quit();
+    }
 }
 
 // Between the load and the save nothing holds the file: another program may take it for

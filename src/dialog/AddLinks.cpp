@@ -24,7 +24,7 @@ void CLinkAdderDlg::addLinks() {
         m_strKeyword = entries.back().keyword;
         m_strLink = entries.back().link;
     }
-    showForm({IDC_OUTPUT, IDC_KEYWORD, IDC_LINK});
+    showForm({IDC_OUTPUT, IDC_KEYWORD, IDC_LINK, IDC_COUNT});
 
     m_strOutput = LinkInserter::insertLinks(m_strInput, entries, CodePage::systemAnsi());
     MessageBoxA(hwnd(), "Your links have been added.\r\n", "Done Linking....", MB_OK);

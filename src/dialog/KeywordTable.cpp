@@ -47,17 +47,6 @@ void CLinkAdderDlg::autosizeColumns() {
     m_list.invalidate();
 }
 
-void CLinkAdderDlg::insertEntryAtTop() {
-    readForm();
-    refreshCount();
-    if (m_strKeyword.empty()) return;
-    m_list.insertItem(0, m_strKeyword, 0);
-    m_list.setItemText(0, 1, m_strLink);
-    showForm();
-    autosizeColumns();
-    refreshCount();
-}
-
 void CLinkAdderDlg::loadRowIntoFields(int row) {
     readForm();
     m_strKeyword = m_list.itemText(row, 0);

@@ -38,7 +38,6 @@ private:
     // The keyword table: the rows of m_list, row 0 at the top.
     void setupColumns();
     void autosizeColumns();
-    void insertEntryAtTop();
     void loadRowIntoFields(int row);
     void clearEntryFields();
     void refreshCount();
@@ -49,7 +48,10 @@ private:
     // Add Links.
     void addLinks();
 
-    // The entry commands.
+    // The entry commands, and the handlers of their buttons.
+    void onAddClicked();
+    void onUpdateClicked();
+    void onRemoveClicked();
     void addEntry();
     void updateEntry();
     void removeEntry();

@@ -65,6 +65,9 @@ void CLinkAdderDlg::loadTable() {
 // still exist. The old file stays byte for byte as it was unless the new content is wholly
 // in place; any failure, or a file that the load could not read, shows "Save to File".
 void CLinkAdderDlg::saveTable() {
+    // Read the form once more, as a pass over the rows through the form starts: a count
+    // box that holds no number is reported here too, and then shows the count again.
+    readForm();
     std::vector<KeywordEntry> fileOrder = tableRows();
     std::reverse(fileOrder.begin(), fileOrder.end());  // the bottom row goes first
 

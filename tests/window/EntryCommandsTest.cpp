@@ -77,6 +77,23 @@ TEST_F(EntryCommandsTest, AddingAKeywordThatIsThereAsksAndOnlyYesAddsIt) {
     EXPECT_EQ(driver->text(IDC_COUNT), "2");
 }
 
+// The question is about the entry that Add read from the boxes; Yes adds that entry, even
+// if the boxes were changed (by another program) while the question was up. Add then
+// shows its entry in the boxes again.
+TEST_F(EntryCommandsTest, YesAddsTheEntryTheQuestionWasAbout) {
+    add("cat", "/old.html");
+    type("cat", "/new.html");
+    ShownBox question = pressForBox(IDC_ADD);
+    ASSERT_EQ(question.text, kAlreadyInList);
+    type("dog", "/dog.html");
+    driver->answer(question, IDYES);
+    driver->settle();
+    EXPECT_EQ(driver->rows(), (Rows{{"cat", "/new.html"}, {"cat", "/old.html"}}));
+    EXPECT_EQ(driver->text(IDC_COUNT), "2");
+    EXPECT_EQ(driver->text(IDC_KEYWORD), "cat");
+    EXPECT_EQ(driver->text(IDC_LINK), "/new.html");
+}
+
 TEST_F(EntryCommandsTest, AKeywordThatDiffersInCaseOrByATrailingBlankIsAddedWithoutAQuestion) {
     struct Case {
         const char* existing;

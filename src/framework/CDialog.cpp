@@ -7,6 +7,11 @@
 
 namespace {
 
+// Besides the key itself, a pressed F1 reaches the queue as this message, which the
+// default processing turns into WM_HELP. The loop asks for help from the key alone, with
+// its own rule about Shift, Ctrl and Alt, so that second request is dropped.
+constexpr UINT kKeyF1 = 0x004D;  // WM_KEYF1
+
 bool isHelpKey(const MSG& msg) {
     return msg.message == WM_KEYDOWN && msg.wParam == VK_F1 && GetKeyState(VK_SHIFT) >= 0 &&
            GetKeyState(VK_CONTROL) >= 0 && GetKeyState(VK_MENU) >= 0;
@@ -69,12 +74,12 @@ INT_PTR CDialog::doModal() {
             break;
         }
         if (got < 0) break;
-        // F1 becomes a request for help to this dialog, and goes no further: the key itself
-        // must not make Windows ask a second time.
+        // F1 becomes a request for help to this dialog, and goes no further.
         if (isHelpKey(msg)) {
             askForHelp(msg.hwnd);
             continue;
         }
+        if (msg.message == kKeyF1) continue;
         if (!IsDialogMessageA(m_hWnd, &msg)) {
             TranslateMessage(&msg);
             DispatchMessageA(&msg);

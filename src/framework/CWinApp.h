@@ -35,7 +35,8 @@ public:
     const std::string& modulePath() const { return m_modulePath; }
     HINSTANCE instance() const { return m_instance; }
 
-    // The main window: owner of the application's message boxes and target of F1 help.
+    // The main window: target of F1 help, and owner of the application's message boxes
+    // while no other dialog is up.
     void setMainWindow(CDialog* dialog) { m_mainWindow = dialog; }
     CDialog* mainWindow() const { return m_mainWindow; }
 

@@ -95,6 +95,22 @@ void DialogDriver::pressKey(HWND target, UINT virtualKey) {
     PostMessageA(target, WM_KEYUP, virtualKey, up);
 }
 
+void DialogDriver::pressOnKeyboard(UINT virtualKey, std::initializer_list<UINT> modifiers) {
+    std::vector<INPUT> keys;
+    auto key = [&](UINT code, DWORD flags) {
+        INPUT input{};
+        input.type = INPUT_KEYBOARD;
+        input.ki.wVk = static_cast<WORD>(code);
+        input.ki.dwFlags = flags;
+        keys.push_back(input);
+    };
+    for (UINT modifier : modifiers) key(modifier, 0);
+    key(virtualKey, 0);
+    key(virtualKey, KEYEVENTF_KEYUP);
+    for (UINT modifier : modifiers) key(modifier, KEYEVENTF_KEYUP);
+    SendInput(static_cast<UINT>(keys.size()), keys.data(), sizeof(INPUT));
+}
+
 namespace {
 
 // What settle() waits for: the serial number of the last marker that the application

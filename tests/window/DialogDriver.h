@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <chrono>
+#include <initializer_list>
 #include <string>
 #include <thread>
 #include <vector>
@@ -49,6 +50,9 @@ public:
 
     // Posts a key press (down, character, up) to the control, as the keyboard would.
     void pressKey(HWND target, UINT virtualKey);
+    // Presses the key on the keyboard itself, with the modifier keys held down, for the
+    // window in the foreground: what Windows makes of real input besides the key messages.
+    void pressOnKeyboard(UINT virtualKey, std::initializer_list<UINT> modifiers = {});
 
     // Waits until the application thread has taken from its queue everything posted to
     // it so far, so that a posted click or key has been handled (or has opened a box

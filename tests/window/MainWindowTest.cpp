@@ -191,6 +191,8 @@ TEST_F(WindowTest, F1FailingInTheAboutBoxKeepsTheAboutBoxModal) {
 
 // Help asked for with WM_HELP, as Windows itself and other programs ask, takes the F1
 // path: the same call, once, whether it is sent to the dialog or to one of its controls.
+// F1 on the real keyboard, which Windows also turns into WM_HELP, asks once too; with
+// Shift held it asks nothing.
 TEST_F(WindowTest, WmHelpTakesTheF1PathOnce) {
     auto askForHelp = [](HWND window) {
         HELPINFO info{};
@@ -204,6 +206,14 @@ TEST_F(WindowTest, WmHelpTakesTheF1PathOnce) {
     driver->pressKey(driver->control(IDC_KEYWORD), VK_F1);
     driver->settle();
     ASSERT_EQ(platform.helpCalls.size(), 3u) << "each request asks once";
+
+    SetForegroundWindow(driver->window());
+    driver->focus(IDC_INPUT);
+    driver->pressOnKeyboard(VK_F1, {VK_SHIFT});
+    driver->pressOnKeyboard(VK_F1);  // the keyboard's input arrives in order
+    ASSERT_TRUE(eventually([&] { return platform.helpCalls.size() >= 4; })) << "the keyboard's F1 did not arrive";
+    driver->settle();
+    ASSERT_EQ(platform.helpCalls.size(), 4u);
     for (const RecordedCall& call : platform.helpCalls) {
         EXPECT_EQ(call.file, platform.helpCalls[0].file);
         EXPECT_EQ(call.command, static_cast<UINT>(HELP_CONTEXT));
@@ -216,8 +226,8 @@ TEST_F(WindowTest, WmHelpTakesTheF1PathOnce) {
     // The main window takes no input while the about box is up.
     askForHelp(driver->window());
     driver->settle();
-    ASSERT_EQ(platform.helpCalls.size(), 4u);
-    EXPECT_EQ(platform.helpCalls[3].data, 0x20000u + IDD_ABOUTBOX);
+    ASSERT_EQ(platform.helpCalls.size(), 5u);
+    EXPECT_EQ(platform.helpCalls[4].data, 0x20000u + IDD_ABOUTBOX);
     driver->answer(about, IDOK);
 }
 

@@ -45,12 +45,6 @@ public:
     int showMessage(const std::string& text, UINT type);
     int showMessage(UINT stringId, UINT type);
 
-    // The owner for the application's message boxes: the innermost modal dialog that takes
-    // input (the about box while it is up over the main window), else the main window;
-    // null when none of them is enabled. A message box disables its owner and enables it
-    // again when it closes, so an enabled owner leaves every window as enabled as before.
-    HWND messageOwner() const;
-
     // Runs the command through the application's command table; false when no entry has it.
     bool runCommand(UINT command);
 
@@ -74,6 +68,11 @@ protected:
     virtual std::span<const CommandEntry> commandTable() const { return {}; }
 
 private:
+    // The owner for the application's message boxes: the innermost modal dialog that takes
+    // input (the about box while it is up over the main window), else the main window;
+    // null when none of them is enabled. A message box disables its owner and enables it
+    // again when it closes, so an enabled owner leaves every window as enabled as before.
+    HWND messageOwner() const;
 
     HINSTANCE m_instance = nullptr;
     std::string m_modulePath;

@@ -20,14 +20,15 @@ std::string className(HWND window) {
 }
 
 BOOL CALLBACK collectDialog(HWND window, LPARAM list) {
-    if (IsWindowVisible(window) && className(window) == "#32770")
-        reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+    if (className(window) == "#32770") reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
     return TRUE;
 }
 
-std::vector<HWND> dialogsOfThread(DWORD threadId) {
+// The thread's dialogs and message boxes, the hidden ones too when `hiddenToo`.
+std::vector<HWND> dialogsOfThread(DWORD threadId, bool hiddenToo = false) {
     std::vector<HWND> found;
     EnumThreadWindows(threadId, collectDialog, reinterpret_cast<LPARAM>(&found));
+    if (!hiddenToo) std::erase_if(found, [](HWND window) { return !IsWindowVisible(window); });
     return found;
 }
 
@@ -127,7 +128,9 @@ LRESULT CALLBACK watchForMarker(int code, WPARAM removal, LPARAM message) {
 }  // namespace
 
 // Posted messages leave a thread's queue in the order they were posted: once the marker
-// is taken, everything posted before it has been taken and handled.
+// is taken, everything posted before it has been taken and handled. A modal box may take
+// the marker before it is shown: its loop shows it once the queue is empty. So settling
+// also waits until every box is shown, or gone (a box that was answered is hidden first).
 void DialogDriver::settle() const {
     static WPARAM serial = 0;
     WPARAM marker = ++serial;
@@ -137,6 +140,12 @@ void DialogDriver::settle() const {
     bool taken = eventually([&] { return settledMarker == marker; });
     UnhookWindowsHookEx(hook);
     if (!taken) throw std::runtime_error("the window did not take its messages");
+    bool shown = eventually([&] {
+        for (HWND window : dialogsOfThread(m_threadId, true))
+            if (window != m_window && IsWindow(window) && !IsWindowVisible(window)) return false;
+        return true;
+    });
+    if (!shown) throw std::runtime_error("a box stayed hidden");
 }
 
 int DialogDriver::rowCount() const {

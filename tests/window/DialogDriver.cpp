@@ -96,6 +96,25 @@ void DialogDriver::pressKey(HWND target, UINT virtualKey) {
     PostMessageA(target, WM_KEYUP, virtualKey, up);
 }
 
+namespace {
+
+// What pressOnKeyboard() waits for: the application thread taking the release of a key.
+std::atomic<UINT> awaitedKeyUp{0};
+std::atomic<bool> keyUpTaken{false};
+
+LRESULT CALLBACK watchForKeyUp(int code, WPARAM removal, LPARAM message) {
+    const MSG& taken = *reinterpret_cast<const MSG*>(message);
+    if (code == HC_ACTION && removal == PM_REMOVE && (taken.message == WM_KEYUP || taken.message == WM_SYSKEYUP) &&
+        taken.wParam == awaitedKeyUp)
+        keyUpTaken = true;
+    return CallNextHookEx(nullptr, code, removal, message);
+}
+
+}  // namespace
+
+// The keyboard's input reaches the thread in the order it was made, but after anything
+// posted to it: so this waits until the last key's release is taken, and a settle() after
+// it covers what handling the keys posted in turn.
 void DialogDriver::pressOnKeyboard(UINT virtualKey, std::initializer_list<UINT> modifiers) {
     std::vector<INPUT> keys;
     auto key = [&](UINT code, DWORD flags) {
@@ -109,7 +128,15 @@ void DialogDriver::pressOnKeyboard(UINT virtualKey, std::initializer_list<UINT> 
     key(virtualKey, 0);
     key(virtualKey, KEYEVENTF_KEYUP);
     for (UINT modifier : modifiers) key(modifier, KEYEVENTF_KEYUP);
+
+    awaitedKeyUp = keys.back().ki.wVk;
+    keyUpTaken = false;
+    HHOOK hook = SetWindowsHookExA(WH_GETMESSAGE, watchForKeyUp, nullptr, m_threadId);
+    if (!hook) throw std::runtime_error("cannot watch the application's queue");
     SendInput(static_cast<UINT>(keys.size()), keys.data(), sizeof(INPUT));
+    bool taken = eventually([] { return keyUpTaken.load(); });
+    UnhookWindowsHookEx(hook);
+    if (!taken) throw std::runtime_error("the keyboard's input did not reach the window");
 }
 
 namespace {

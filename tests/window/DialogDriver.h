@@ -51,7 +51,8 @@ public:
     // Posts a key press (down, character, up) to the control, as the keyboard would.
     void pressKey(HWND target, UINT virtualKey);
     // Presses the key on the keyboard itself, with the modifier keys held down, for the
-    // window in the foreground: what Windows makes of real input besides the key messages.
+    // window in the foreground (what Windows makes of real input besides the key
+    // messages), and waits until the application thread has taken the keys.
     void pressOnKeyboard(UINT virtualKey, std::initializer_list<UINT> modifiers = {});
 
     // Waits until the application thread has taken from its queue everything posted to

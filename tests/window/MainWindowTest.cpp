@@ -210,10 +210,11 @@ TEST_F(WindowTest, WmHelpTakesTheF1PathOnce) {
     SetForegroundWindow(driver->window());
     driver->focus(IDC_INPUT);
     driver->pressOnKeyboard(VK_F1, {VK_SHIFT});
-    driver->pressOnKeyboard(VK_F1);  // the keyboard's input arrives in order
-    ASSERT_TRUE(eventually([&] { return platform.helpCalls.size() >= 4; })) << "the keyboard's F1 did not arrive";
     driver->settle();
-    ASSERT_EQ(platform.helpCalls.size(), 4u);
+    ASSERT_EQ(platform.helpCalls.size(), 3u) << "Shift+F1";
+    driver->pressOnKeyboard(VK_F1);
+    driver->settle();
+    ASSERT_EQ(platform.helpCalls.size(), 4u) << "F1 on the keyboard";
     for (const RecordedCall& call : platform.helpCalls) {
         EXPECT_EQ(call.file, platform.helpCalls[0].file);
         EXPECT_EQ(call.command, static_cast<UINT>(HELP_CONTEXT));

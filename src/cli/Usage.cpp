@@ -1,8 +1,6 @@
 #include "Usage.h"
 
-#ifndef TAGLOOM_VERSION
-#error "TAGLOOM_VERSION is set by the build"
-#endif
+#include "TagloomVersion.h"
 
 std::string helpText() {
     return R"(Usage: tagloom-link [OPTION]... [FILE]...
@@ -41,4 +39,11 @@ Example:
 )";
 }
 
-std::string versionText() { return "tagloom-link (Tagloom) " TAGLOOM_VERSION "\n"; }
+// In the GNU form: name and version, then copyright and licence.
+std::string versionText() {
+    return "tagloom-link (Tagloom) " TAGLOOM_VERSION "\n"
+           TAGLOOM_COPYRIGHT "\n"
+           "License MIT: the MIT License <https://opensource.org/license/mit>.\n"
+           "This is free software: you are free to change and redistribute it.\n"
+           "There is NO WARRANTY, to the extent permitted by law.\n";
+}

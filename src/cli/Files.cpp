@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <utility>
 #ifdef _WIN32
 #include <fcntl.h>
@@ -30,13 +31,21 @@ std::string lastErrorReason() { return std::strerror(errno); }
     throw CliError(name + ": " + std::string(failure) + ": " + reason);
 }
 
+// A buffer of `size` bytes for the input `name`. An input too large for the memory is
+// named in the message; a plain std::bad_alloc would name nothing.
+std::unique_ptr<char[]> bufferFor(std::size_t size, const std::string& name) {
+    char* bytes = new (std::nothrow) char[size];
+    if (!bytes) throw CliError(name + ": not enough memory");
+    return std::unique_ptr<char[]>(bytes);
+}
+
 // Reads to the end. With the file's size known, one read gets it all (the byte more shows
 // the end); otherwise the buffer doubles.
 FileBytes readToEnd(std::FILE* file, std::size_t sizeHint, const std::string& name, std::string_view failure) {
     std::unique_ptr<char[]> bytes;
     std::size_t had = 0, capacity = 0;
     for (std::size_t want = std::max<std::size_t>(sizeHint + 1, 1 << 16);; want = capacity) {
-        std::unique_ptr<char[]> larger(new char[had + want]);
+        std::unique_ptr<char[]> larger = bufferFor(had + want, name);
         if (had > 0) std::memcpy(larger.get(), bytes.get(), had);
         bytes = std::move(larger);
         capacity = had + want;
@@ -100,7 +109,7 @@ FileBytes readWholeFile(const std::string& path, std::string_view failure) {
         // read once more from its start, plainly.
         constexpr std::size_t largeFile = 16 << 20;
         if (sizeHint >= largeFile) {
-            std::unique_ptr<char[]> bytes(new char[sizeHint]);
+            std::unique_ptr<char[]> bytes = bufferFor(sizeHint, path);
             if (readSideBySide(file, bytes.get(), sizeHint, path, failure) &&
                 std::fseek(file, 0, SEEK_END) == 0 && static_cast<std::uintmax_t>(std::ftell(file)) == sizeHint) {
                 std::fclose(file);

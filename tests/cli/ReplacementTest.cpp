@@ -101,6 +101,26 @@ TEST_F(ReplacementTest, InPlaceKeepsTheOwnerAndGroupOfAnotherUsersFile) {
     EXPECT_EQ(folder.read("a.txt"), "a " + linkedCat + "\n");
 }
 
+// A user who is not in the file's group cannot give the new file that group: it gets the
+// user's own, and that group gets no more access than everybody else has.
+TEST_F(ReplacementTest, AGroupThatCannotBeKeptGetsNoMoreAccessThanOthers) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to give a file to another user";
+    const auto [uid, gid] = unprivilegedUser();
+    const fs::path file = folder.path() / "a.txt";
+    ASSERT_EQ(chmod(folder.path().c_str(), 0777), 0);
+    ASSERT_EQ(chown(file.c_str(), uid, 0), 0);  // group root, which the user is not in
+    ASSERT_EQ(chmod(file.c_str(), 0664), 0);
+    const ProgramRun run = runTagloomLink(folder, {"--in-place", "a.txt"}, {.unprivileged = true});
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.status, 0);
+    struct stat status {};
+    ASSERT_EQ(stat(file.c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, uid);
+    EXPECT_EQ(status.st_gid, gid);
+    EXPECT_EQ(status.st_mode & 07777, 0644u);
+    EXPECT_EQ(folder.read("a.txt"), "a " + linkedCat + "\n");
+}
+
 // In a folder that everyone may write to but that has the sticky bit (as /tmp has), a
 // user may write into root's file b.txt of mode 0666 but may not replace it. So both
 // outputs are written, a.txt is replaced, b.txt's replacement fails: a.txt gets its old

@@ -66,14 +66,14 @@ void linkToStandardOutput(const Linker& linker, const std::vector<std::string>& 
     flushStandardOutput();
 }
 
-// All the output into one file, which is replaced once it is whole; a device or a pipe is
-// written directly. The output is opened first, so that it is checked before any reading.
 template <class Output>
 void linkInto(Output& output, const Linker& linker, const std::vector<std::string>& inputs) {
     for (const std::string& input : inputs)
         withInput(input, [&] { linker.link(readWholeFile(input).view(), [&](std::string_view bytes) { output.write(bytes); }); });
 }
 
+// All the output into one file, which is replaced once it is whole; a device or a pipe is
+// written directly. The output is opened first, so that it is checked before any reading.
 void linkToFile(const Linker& linker, const std::vector<std::string>& inputs, const std::string& outputPath) {
     if (isSpecialFile(outputPath)) {
         DirectOutput output(outputPath);
@@ -133,11 +133,12 @@ int run(const CliSettings& settings) {
 void reportError(const std::string& message) { std::fprintf(stderr, "tagloom-link: %s\n", message.c_str()); }
 
 // A batch that failed while its files were being put in place: the failure, then what
-// became of every file, so that nobody has to guess which files changed.
+// became of every file, so that nobody has to guess which files changed (a lone file
+// that failed was not changed: the failure says all).
 void reportBatchError(const BatchReplacementError& e) {
     reportError(e.what());
     if (e.changed.empty()) {
-        reportError("no file was changed: every file is as it was");
+        if (e.unchanged.size() > 1) reportError("no file was changed: every file is as it was");
         return;
     }
     for (const BatchReplacementError::ChangedFile& f : e.changed)

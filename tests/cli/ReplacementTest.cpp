@@ -122,9 +122,9 @@ TEST_F(ReplacementTest, AGroupThatCannotBeKeptGetsNoMoreAccessThanOthers) {
 }
 
 // In a folder that everyone may write to but that has the sticky bit (as /tmp has), a
-// user may write into root's file b.txt of mode 0666 but may not replace it. So both
-// outputs are written, a.txt is replaced, b.txt's replacement fails: a.txt gets its old
-// file back, and the message says that no file changed.
+// user may write into root's file b.txt of mode 0666 but may not replace it. So with a.txt
+// first, both outputs are written, a.txt is replaced, b.txt's replacement fails: a.txt
+// gets its old file back, and the message says that no file changed.
 TEST_F(ReplacementTest, AReplacementThatFailsAfterOthersPutsThemBackAndSaysSo) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root to give files to another user";
     const auto [uid, gid] = unprivilegedUser();
@@ -133,13 +133,23 @@ TEST_F(ReplacementTest, AReplacementThatFailsAfterOthersPutsThemBackAndSaysSo) {
     ASSERT_EQ(chown((folder.path() / "a.txt").c_str(), uid, gid), 0);
     ASSERT_EQ(chmod((folder.path() / "b.txt").c_str(), 0666), 0);
     const Snapshot before = folder.snapshot();
-
-    const ProgramRun run = runTagloomLink(folder, {"--in-place", "a.txt", "b.txt"}, {.unprivileged = true});
-    EXPECT_EQ(run.err,
-              "tagloom-link: b.txt: cannot write: Operation not permitted\n"
-              "tagloom-link: no file was changed: every file is as it was\n");
-    EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(folder.snapshot(), before);
+    const struct {
+        std::vector<std::string> files;
+        std::string err;
+    } cases[] = {
+        {{"a.txt", "b.txt"},
+         "tagloom-link: b.txt: cannot write: Operation not permitted\n"
+         "tagloom-link: no file was changed: every file is as it was\n"},
+        {{"b.txt"}, "tagloom-link: b.txt: cannot write: Operation not permitted\n"},  // a lone file: one line
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"--in-place"};
+        args.insert(args.end(), c.files.begin(), c.files.end());
+        const ProgramRun run = runTagloomLink(folder, args, {.unprivileged = true});
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(folder.snapshot(), before);
+    }
 }
 
 TEST_F(ReplacementTest, OutputThroughADanglingLinkCreatesTheFileItNames) {

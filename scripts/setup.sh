@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Installs what building and testing Tagloom needs on Debian 12, and nothing twice.
 # Safe to run again: it only installs packages that are missing.
+# `setup.sh cli` installs only what the optimised tagloom-link needs (make cli, make install).
 set -euo pipefail
 
 packages=(cmake make g++ googletest g++-mingw-w64-i686 binutils-mingw-w64-i686
-          wine wine32:i386 xvfb x11-utils imagemagick xauth procps perl)
+          wine wine32:i386 xvfb x11-utils imagemagick xauth procps perl
+          dpkg-dev man-db groff-base)
+[ "${1:-}" = cli ] && packages=(cmake make g++)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -13,12 +16,12 @@ done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 if [ "$(id -u)" -ne 0 ]; then
-    echo "setup: missing packages: ${missing[*]}; run 'make setup' as root" >&2
+    echo "setup: missing packages: ${missing[*]}; run 'make setup${1:+-$1}' as root" >&2
     exit 1
 fi
 
 echo "setup: installing ${missing[*]}"
-if ! dpkg --print-foreign-architectures | grep -qx i386; then
+if [[ " ${missing[*]}" == *:i386* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
     dpkg --add-architecture i386
 fi
 export DEBIAN_FRONTEND=noninteractive

@@ -1,6 +1,7 @@
 #include "TagloomLink.h"
 
 #include "CommandLine.h"
+#include "FileReplacement.h"
 #include "Files.h"
 #include "HtmlScanner.h"
 #include "TableCheck.h"
@@ -9,7 +10,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <deque>
 #include <functional>
 #include <string_view>
 
@@ -46,33 +46,62 @@ std::vector<std::string> inputsOf(const CliSettings& settings) {
     return settings.inputs;
 }
 
+// Runs `work` on the input `path`; running out of memory on the way is reported with the
+// input's name, since it is the input that is too large.
+template <class Work>
+void withInput(const std::string& path, Work&& work) {
+    try {
+        work();
+    } catch (const std::bad_alloc&) {
+        throw CliError(inputName(path) + ": not enough memory");
+    }
+}
+
 // Each input's output after the other on standard output. Every input is looked at
 // before anything is written, so that a missing one leaves no partial output.
 void linkToStandardOutput(const Linker& linker, const std::vector<std::string>& inputs) {
     for (const std::string& input : inputs) checkReadable(input);
-    for (const std::string& input : inputs) linker.link(readWholeFile(input).view(), writeStandardOutput);
+    for (const std::string& input : inputs)
+        withInput(input, [&] { linker.link(readWholeFile(input).view(), writeStandardOutput); });
     flushStandardOutput();
 }
 
-void linkToFile(const Linker& linker, const std::vector<std::string>& inputs, const std::string& outputPath) {
-    ReplacementFile output(outputPath);
+template <class Output>
+void linkInto(Output& output, const Linker& linker, const std::vector<std::string>& inputs) {
     for (const std::string& input : inputs)
-        linker.link(readWholeFile(input).view(), [&](std::string_view bytes) { output.write(bytes); });
-    output.finish();
-    output.replaceTarget();
+        withInput(input, [&] { linker.link(readWholeFile(input).view(), [&](std::string_view bytes) { output.write(bytes); }); });
 }
 
-// Every file is linked into its temporary file first, one at a time; only when all are
-// done do they replace their files. An error on the way leaves every file as it was.
-void linkInPlace(const Linker& linker, const std::vector<std::string>& inputs) {
-    std::deque<ReplacementFile> outputs;
-    for (const std::string& input : inputs) {
-        const FileBytes text = readWholeFile(input);
-        ReplacementFile& output = outputs.emplace_back(input);
-        linker.link(text.view(), [&](std::string_view bytes) { output.write(bytes); });
-        output.finish();
+// All the output into one file, which is replaced once it is whole; a device or a pipe is
+// written directly. The output is opened first, so that it is checked before any reading.
+void linkToFile(const Linker& linker, const std::vector<std::string>& inputs, const std::string& outputPath) {
+    if (isSpecialFile(outputPath)) {
+        DirectOutput output(outputPath);
+        linkInto(output, linker, inputs);
+        output.close();
+        return;
     }
-    for (ReplacementFile& output : outputs) output.replaceTarget();
+    ReplacementFile output(outputPath);
+    linkInto(output, linker, inputs);
+    output.finish();
+    output.commit();
+}
+
+// Every input is checked first, then each is linked into its temporary file, one at a
+// time; only when all are written do they replace their files, together.
+void linkInPlace(const Linker& linker, const std::vector<std::string>& inputs) {
+    for (const std::string& input : inputs) checkRewritable(input);
+    ReplacementBatch batch;
+    for (const std::string& input : inputs) {
+        withInput(input, [&] {
+            const FileBytes text = readWholeFile(input);
+            ReplacementFile output(input);
+            linker.link(text.view(), [&](std::string_view bytes) { output.write(bytes); });
+            output.finish();
+            batch.add(std::move(output));
+        });
+    }
+    batch.commitAll();
 }
 
 int runCheck(const CliSettings& settings) {
@@ -103,6 +132,21 @@ int run(const CliSettings& settings) {
 
 void reportError(const std::string& message) { std::fprintf(stderr, "tagloom-link: %s\n", message.c_str()); }
 
+// A batch that failed while its files were being put in place: the failure, then what
+// became of every file, so that nobody has to guess which files changed (a lone file
+// that failed was not changed: the failure says all).
+void reportBatchError(const BatchReplacementError& e) {
+    reportError(e.what());
+    if (e.changed.empty()) {
+        if (e.unchanged.size() > 1) reportError("no file was changed: every file is as it was");
+        return;
+    }
+    for (const BatchReplacementError::ChangedFile& f : e.changed)
+        reportError(f.name + ": changed, and its old content could not be put back" +
+                    (f.oldFileKeptAt.empty() ? std::string() : " (it is in " + f.oldFileKeptAt + ")"));
+    for (const std::string& name : e.unchanged) reportError(name + ": not changed");
+}
+
 }  // namespace
 
 int runTagloomLink(std::span<const std::string> args) {
@@ -115,6 +159,10 @@ int runTagloomLink(std::span<const std::string> args) {
     try {
         return run(parsed.settings);
     } catch (const CliError& e) {
+        reportError(e.what());
+    } catch (const BatchReplacementError& e) {
+        reportBatchError(e);
+    } catch (const ReplacementError& e) {
         reportError(e.what());
     } catch (const std::bad_alloc&) {
         reportError("not enough memory");

@@ -1,6 +1,7 @@
 // Where the program reads and writes: standard streams, several files, -o, --in-place,
 // the table's path, and --help and --version.
 #include "ProgramRun.h"
+#include "TagloomVersion.h"
 
 #include <gtest/gtest.h>
 
@@ -132,7 +133,11 @@ TEST_F(OutputsTest, HelpAndVersion) {
 
     const ProgramRun version = run({"--version"});
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, "tagloom-link (Tagloom) " TAGLOOM_VERSION "\n");
+    // GNU form: name and version, copyright, licence.
+    EXPECT_TRUE(version.out.starts_with("tagloom-link (Tagloom) " TAGLOOM_VERSION "\n"
+                                        "Copyright (C) 2026 The Tagloom developers\n"
+                                        "License MIT: "))
+        << version.out;
 }
 
 }  // namespace

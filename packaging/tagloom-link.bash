@@ -1,0 +1,48 @@
+# bash completion for tagloom-link: its options, the code pages --codepage takes, and
+# file names everywhere else. Written with compgen alone, so it works with or without
+# the bash-completion package.
+
+_tagloom_link() {
+    local cur=${COMP_WORDS[COMP_CWORD]}
+    local prev=
+    (( COMP_CWORD > 0 )) && prev=${COMP_WORDS[COMP_CWORD-1]}
+    local IFS=$'\n'
+
+    # The value of an option, given as the next word or after "=". Bash splits
+    # "--table=x" into "--table", "=", "x" while "=" is in COMP_WORDBREAKS (the
+    # default); otherwise the word is whole, and each answer carries its "--table=".
+    local option=$prev prefix=
+    if [[ $cur == = ]]; then
+        cur=
+    elif [[ $prev == = ]] && (( COMP_CWORD > 1 )); then
+        option=${COMP_WORDS[COMP_CWORD-2]}
+    elif [[ $cur == --*=* ]]; then
+        option=${cur%%=*}
+        prefix=$option=
+        cur=${cur#*=}
+    fi
+    case $option in
+        --table|--output|-o)
+            compopt -o filenames 2>/dev/null
+            COMPREPLY=($(compgen -P "$prefix" -f -- "$cur"))
+            return ;;
+        --codepage)
+            COMPREPLY=($(compgen -W $'874\n932\n936\n949\n950\n1250\n1251\n1252\n1253\n1254\n1255\n1256\n1257\n1258' -P "$prefix" -- "$cur"))
+            return ;;
+        --max-per-keyword)
+            return ;;
+    esac
+
+    # After "--" every word is a file.
+    local i
+    for (( i = 1; i < COMP_CWORD; i++ )); do
+        [[ ${COMP_WORDS[i]} == -- ]] && break
+    done
+    if (( i == COMP_CWORD )) && [[ $cur == -* ]]; then
+        COMPREPLY=($(compgen -W $'--table\n--output\n-o\n--in-place\n--codepage\n--html\n--whole-words\n--ignore-case\n--max-per-keyword\n--check\n--help\n-h\n--version' -- "$cur"))
+        return
+    fi
+    compopt -o filenames 2>/dev/null
+    COMPREPLY=($(compgen -f -- "$cur"))
+}
+complete -F _tagloom_link tagloom-link

@@ -42,7 +42,7 @@ LinkLimits::LinkLimits(const LinkLimitSettings& settings, const std::vector<Keyw
         const auto it = linkByHref.find(href);
         if (it == linkByHref.end()) continue;
         ++perLink_[it->second];
-        ++total_;
+        ++existingTotal_;
     }
     // A keyword's count starts from the anchors to each distinct link among its entries.
     std::vector<std::vector<std::size_t>> linksOfKey(keyCount);
@@ -58,7 +58,7 @@ LinkLimits::LinkLimits(const LinkLimitSettings& settings, const std::vector<Keyw
 bool LinkLimits::take(std::size_t entry) {
     std::size_t& keyword = perKeyword_[keyOf_[entry]];
     std::size_t& link = perLink_[linkOf_[entry]];
-    if (keyword >= settings_.perKeyword || link >= settings_.perLink || total_ >= settings_.total) return false;
-    ++keyword, ++link, ++total_;
+    if (keyword >= settings_.perKeyword || link >= settings_.perLink) return false;
+    ++keyword, ++link;
     return true;
 }

@@ -5,11 +5,12 @@
 //   perKeyword  links per keyword; entries whose keywords are equal as the matching
 //               compares them (under --ignore-case, "York" and "YORK") share one count
 //   perLink     links per link target, over all the entries that point to it
-//   total       links on the page
+//   total       links on the page: the first ones in the page's order
 // An existing anchor counts for an entry when its href is the entry's link, as it stands
 // in the table or as it is written into an anchor (escaped); for the total when it points
 // to any of the table's links. The engine asks before each match it takes (mayTake),
-// entries in order and each left to right; a refused match stays plain text.
+// entries in order and each left to right; a refused match stays plain text. The total
+// is applied to the matches taken, in the page's order (linksAllowed).
 #include "LinkInserter.h"
 
 #include <cstddef>
@@ -36,9 +37,12 @@ public:
     // Whether entry `entry` may take one more link; counts it when it may.
     bool take(std::size_t entry);
 
+    // How many new links the page may get in all.
+    std::size_t linksAllowed() const { return settings_.total > existingTotal_ ? settings_.total - existingTotal_ : 0; }
+
 private:
     LinkLimitSettings settings_;
     std::vector<std::size_t> keyOf_, linkOf_;         // per entry: its count's index
     std::vector<std::size_t> perKeyword_, perLink_;   // counts, existing anchors included
-    std::size_t total_ = 0;
+    std::size_t existingTotal_ = 0;  // the page's anchors to the table's links
 };

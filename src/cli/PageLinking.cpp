@@ -10,6 +10,7 @@
 #include "Utf8.h"
 #include "WordBreaks.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -77,10 +78,11 @@ void PageLinker::link(std::string_view text, const std::function<void(std::strin
     if (limitSettings.any()) {
         limits.emplace(limitSettings, entries_, matchKeys, s.html ? anchorHrefs(text) : std::vector<std::string_view>{});
         options.maxPerEntry = LinkEngine::Options::unlimited;
-        options.mayTake = [&](std::size_t entry) { return limits->take(entry); };
+        if (limitSettings.perKeyword != LinkLimitSettings::unlimited || limitSettings.perLink != LinkLimitSettings::unlimited)
+            options.mayTake = [&](std::size_t entry) { return limits->take(entry); };
     }
 
-    if (!foldsUnicode && !usesTemplate) {
+    if (!foldsUnicode && !usesTemplate && s.maxLinks == LinkLimitSettings::unlimited) {
         LinkEngine::writeLinks(text, markupEntries, codePage_, options, write);
         return;
     }
@@ -89,7 +91,8 @@ void PageLinker::link(std::string_view text, const std::function<void(std::strin
     const std::string_view matchText = folded ? folded->text() : text;
     std::vector<std::string_view> keywords;
     for (std::size_t i = 0; i < entries_.size(); ++i) keywords.push_back(foldsUnicode ? std::string_view(matchKeys[i]) : entries_[i].keyword);
-    const std::vector<LinkEngine::Match> matches = LinkEngine::findMatches(matchText, keywords, codePage_, options);
+    std::vector<LinkEngine::Match> matches = LinkEngine::findMatches(matchText, keywords, codePage_, options);
+    if (limits) matches.resize(std::min(matches.size(), limits->linksAllowed()));
 
     const AnchorTemplate markup(s.anchorTemplate.value_or(std::string(AnchorTemplate::defaultTemplate)));
     std::string piece;

@@ -33,10 +33,9 @@ PageLinker::PageLinker(const CliSettings& settings, std::vector<KeywordEntry> en
     : settings_(settings), entries_(std::move(entries)),
       codePage_(settings.codePage == 0 || settings.codePage == utf8CodePage ? CodePage::singleByte()
                                                                             : CodePage::byNumber(settings.codePage)) {
-    escapedEntries_ = entries_;
-    for (KeywordEntry& e : escapedEntries_) {
-        e.keyword = escapeAttribute(e.keyword);
-        e.link = escapeAttribute(e.link);
+    for (const KeywordEntry& e : entries_) {
+        escapedLinks_.push_back({e.keyword, escapeAttribute(e.link)});
+        escapedEntries_.push_back({escapeAttribute(e.keyword), escapedLinks_.back().link});
     }
 }
 
@@ -45,7 +44,6 @@ void PageLinker::link(std::string_view text, const std::function<void(std::strin
     const bool utf8 = s.codePage == utf8CodePage || (s.codePage == 0 && s.html && isUtf8Page(text));
     const bool foldsUnicode = utf8 && s.linking.ignoreCase;
     const bool usesTemplate = s.anchorTemplate.has_value();
-    const std::vector<KeywordEntry>& markupEntries = s.html ? escapedEntries_ : entries_;
 
     LinkEngine::Options options = s.linking;
     if (s.html) options.protectedRanges = htmlProtectedRanges(text);
@@ -83,7 +81,7 @@ void PageLinker::link(std::string_view text, const std::function<void(std::strin
     }
 
     if (!foldsUnicode && !usesTemplate && s.maxLinks == LinkLimitSettings::unlimited) {
-        LinkEngine::writeLinks(text, markupEntries, codePage_, options, write);
+        LinkEngine::writeLinks(text, s.html ? escapedLinks_ : entries_, codePage_, options, write);
         return;
     }
 
@@ -94,6 +92,7 @@ void PageLinker::link(std::string_view text, const std::function<void(std::strin
     std::vector<LinkEngine::Match> matches = LinkEngine::findMatches(matchText, keywords, codePage_, options);
     if (limits) matches.resize(std::min(matches.size(), limits->linksAllowed()));
 
+    const std::vector<KeywordEntry>& markupEntries = s.html ? escapedEntries_ : entries_;
     const AnchorTemplate markup(s.anchorTemplate.value_or(std::string(AnchorTemplate::defaultTemplate)));
     std::string piece;
     std::size_t copied = 0;

@@ -29,6 +29,7 @@ public:
 private:
     const CliSettings& settings_;
     std::vector<KeywordEntry> entries_;
-    std::vector<KeywordEntry> escapedEntries_;  // links and keywords escaped for an attribute
+    std::vector<KeywordEntry> escapedLinks_;    // for the engine's anchor with --html: links escaped
+    std::vector<KeywordEntry> escapedEntries_;  // for a template with --html: links and keywords escaped
     CodePage codePage_;
 };

@@ -81,6 +81,7 @@ const PageCase markupCases[] = {
      {{"R&D", "/q?a=1&b=\"2\""}}, "R&D",
      R"(<a href="/q?a=1&amp;b=&quot;2&quot;" title="R&amp;D" class="kw">R&D</a>)"},
     {"default_anchor_escapes_with_html", {"--html"}, {{"x", "/a?b&c"}}, "x", R"(<a href="/a?b&amp;c">x</a>)"},
+    {"keyword_with_ampersand", {"--html"}, {{"R&D", "/r&d"}}, "R&D", R"(<a href="/r&amp;d">R&D</a>)"},
     {"reference_in_link_stays", {"--html"}, {{"x", "/a?b&amp;c"}}, "x", R"(<a href="/a?b&amp;c">x</a>)"},
     {"without_html_nothing_escaped", {"--anchor", "[{text}]({link})"}, {{"x", "/a?b&c"}}, "x y", "[x](/a?b&c) y"},
     {"shorthands", {"--html", "--class", "kw", "--rel", "nofollow", "--target", "_blank", "--title", "{keyword}"}, york,
@@ -106,6 +107,8 @@ const PageCase limitCases[] = {
      R"(<a href="/b">x</a> <a href="/home">h</a> a b)", R"(<a href="/b">x</a> <a href="/home">h</a> )" + linked("a", "/a") + " b"},
     {"refused_match_left_to_later_entries", {"--html", "--max-per-keyword", "1"}, {{"York", "/y"}, {"New York", "/ny"}},
      "New York, New York", linked("New York", "/ny") + ", New " + linked("York")},
+    {"same_keyword_twice_one_count", {"--max-per-keyword", "1"}, {{"cat", "/x"}, {"cat", "/y"}}, "cat cat",
+     linked("cat", "/y") + " cat"},
     {"per_keyword_without_html", {"--max-per-keyword", "1", "--ignore-case"}, {{"york", "/a"}, {"York", "/b"}},
      "York york", linked("York", "/b") + " york"},
 };
@@ -125,6 +128,38 @@ TEST_P(PageTest, LinksAndSettles) {
     if (std::ranges::find(c.args, "--html") == c.args.end()) return;
     const ProgramRun again = runTagloomLink(folder, c.args, {.input = run.out});
     EXPECT_EQ(again.out, run.out) << "a second run changed the output";
+}
+
+// A page with a bit of everything, run twice under each option with --html: the second
+// run changes nothing.
+TEST(Reruns, EveryOptionSettles) {
+    const std::string page =
+        "<meta charset=utf-8><p>New York, York’s “YORK” and NEW YORK; <a href=\"/y\">York</a> again: york, "
+        "Zürich ZÜRICH \xE2\x84\xAA" "elvin R&D</p><p>New York York Zürich R&D kelvin</p>";
+    const std::vector<KeywordEntry> fileOrder = {
+        {"York", "/y"}, {"New York", "/ny"}, {"NYC", "/ny"}, {"zürich", "/z"}, {"Kelvin", "/k?a&b"}, {"R&D", "/rd"}};
+    const std::vector<std::vector<std::string>> optionSets = {
+        {},
+        {"--whole-words"},
+        {"--ignore-case"},
+        {"--max-per-keyword", "1"},
+        {"--max-per-link", "1"},
+        {"--max-links", "3"},
+        {"--anchor", R"(<a class="kw" href="{link}" title="{keyword}">{text}</a>)"},
+        {"--rel", "tag", "--class", "kw"},
+        {"--codepage", "1252", "--ignore-case", "--max-per-keyword", "1"},
+        {"--whole-words", "--ignore-case", "--max-per-keyword", "2", "--max-per-link", "2", "--max-links", "5", "--title", "{keyword}"},
+    };
+    const TempFolder folder;
+    folder.write("tagloom.dat", TableFormat::formatTable(fileOrder));
+    for (std::vector<std::string> args : optionSets) {
+        args.insert(args.begin(), "--html");
+        const ProgramRun once = runTagloomLink(folder, args, {.input = page});
+        const ProgramRun twice = runTagloomLink(folder, args, {.input = once.out});
+        EXPECT_EQ(once.status, 0) << testing::PrintToString(args);
+        EXPECT_NE(once.out, page) << testing::PrintToString(args);
+        EXPECT_EQ(twice.out, once.out) << testing::PrintToString(args);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(WholeWords, PageTest, testing::ValuesIn(wholeWordCases), CaseName());

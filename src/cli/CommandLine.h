@@ -25,6 +25,11 @@ struct CliSettings {
     std::string tablePath = "tagloom.dat";
     unsigned codePage = 0;  // 0: single-byte
     bool html = false;
+    // --html's skipped elements: the default set (or the minimal one with --no-default-skip)
+    // and the ones added by --skip and --skip-class.
+    bool defaultSkip = true;
+    std::vector<std::string> skipElements;  // lower case
+    std::vector<std::string> skipClasses;
     LinkEngine::Options linking;  // ignoreCase, wholeWords and maxPerEntry; no protected ranges
 };
 

@@ -2,7 +2,8 @@
 
 #include "CommandLine.h"
 #include "Files.h"
-#include "HtmlScanner.h"
+#include "HtmlLinking.h"
+#include "ReaderText.h"
 #include "TableCheck.h"
 #include "TableFormat.h"
 #include "Usage.h"
@@ -30,12 +31,19 @@ public:
 
     // Hands the linked text to write() in pieces, so that it is never held whole.
     void link(std::string_view text, const std::function<void(std::string_view)>& write) const {
-        LinkEngine::Options options = settings_.linking;
-        if (settings_.html) options.protectedRanges = htmlProtectedRanges(text);
-        LinkEngine::writeLinks(text, entries_, codePage_, options, write);
+        if (!settings_.html) return LinkEngine::writeLinks(text, entries_, codePage_, settings_.linking, write);
+        HtmlLinkSettings html{settings_.linking, skipRules(), settings_.codePage == 0 && isValidUtf8(text)};
+        writeHtmlLinks(text, entries_, codePage_, html, write);
     }
 
 private:
+    HtmlSkipRules skipRules() const {
+        HtmlSkipRules rules = settings_.defaultSkip ? HtmlSkipRules::defaults() : HtmlSkipRules::minimal();
+        rules.elements.insert(rules.elements.end(), settings_.skipElements.begin(), settings_.skipElements.end());
+        rules.classes = settings_.skipClasses;
+        return rules;
+    }
+
     const CliSettings& settings_;
     std::vector<KeywordEntry> entries_;
     CodePage codePage_ = CodePage::singleByte();

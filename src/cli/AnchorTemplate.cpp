@@ -1,6 +1,6 @@
 #include "AnchorTemplate.h"
 
-#include "HtmlEscape.h"
+#include "HtmlLinking.h"
 
 #include <algorithm>
 
@@ -58,7 +58,7 @@ std::optional<std::string> AnchorTemplate::problemWith(std::string_view markup, 
 std::string AnchorTemplate::withAttributes(const Attributes& attributes) {
     std::string markup = "<a href=\"{link}\"";
     auto add = [&](std::string_view name, const std::optional<std::string>& value) {
-        if (value) markup.append(" ").append(name).append("=\"").append(escapeAttribute(*value)).append("\"");
+        if (value) markup.append(" ").append(name).append("=\"").append(escapeForDoubleQuotedAttribute(*value)).append("\"");
     };
     add("class", attributes.cssClass);
     add("rel", attributes.rel);

@@ -1,5 +1,6 @@
 #include "CaseFolding.h"
 
+#include "CharacterReferences.h"
 #include "UnicodeTables.h"
 #include "Utf8.h"
 
@@ -24,7 +25,7 @@ void forEachFolded(std::string_view utf8, Each&& each) {
         const Utf8::Character c = Utf8::decodeAt(utf8, at);
         bytes.clear();
         if (c.valid)
-            Utf8::append(bytes, fold(c.code));
+            appendUtf8(bytes, fold(c.code));
         else
             bytes.push_back(utf8[at]);
         each(at, c, std::string_view(bytes));

@@ -120,12 +120,32 @@ void setAttribute(Parser& p, std::string_view, std::string_view value) {
     p.settings().anchorAttributes.*Attribute = std::string(value);
 }
 
+// --skip h1,h2,nav: element names, added to the skipped ones.
+void addSkippedElements(Parser& p, std::string_view name, std::string_view value) {
+    for (std::size_t at = 0; at <= value.size();) {
+        const std::size_t comma = std::min(value.find(',', at), value.size());
+        std::string element(value.substr(at, comma - at));
+        if (element.empty()) return p.fail(std::string(name) + ": " + quoted(value) + " holds an empty element name");
+        std::ranges::transform(element, element.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        p.settings().skipElements.push_back(std::move(element));
+        at = comma + 1;
+    }
+}
+
+void addSkippedClass(Parser& p, std::string_view name, std::string_view value) {
+    if (value.empty()) return p.fail(std::string(name) + ": the class name is empty");
+    p.settings().skipClasses.emplace_back(value);
+}
+
 constexpr OptionSpec optionSpecs[] = {
     {"--table", "", true, [](Parser& p, auto, std::string_view v) { p.settings().tablePath = v; }},
     {"--output", "-o", true, [](Parser& p, auto, std::string_view v) { p.settings().outputPath = std::string(v); }},
     {"--in-place", "", false, [](Parser& p, auto, auto) { p.settings().inPlace = true; }},
     {"--codepage", "", true, setCodePage},
     {"--html", "", false, [](Parser& p, auto, auto) { p.settings().html = true; }},
+    {"--skip", "", true, addSkippedElements},
+    {"--skip-class", "", true, addSkippedClass},
+    {"--no-default-skip", "", false, [](Parser& p, auto, auto) { p.settings().defaultSkip = false; }},
     {"--whole-words", "", false, [](Parser& p, auto, auto) { p.settings().linking.wholeWords = true; }},
     {"--ignore-case", "", false, [](Parser& p, auto, auto) { p.settings().linking.ignoreCase = true; }},
     {"--max-per-keyword", "", true, setMaxPerKeyword},
@@ -192,6 +212,8 @@ void Parser::checkCombinations() {
         fail("--check reads the table only: it takes no FILE, -o or --in-place");
     else if (s.inPlace && s.outputPath)
         fail("--in-place and -o cannot be used together");
+    else if (!s.html && (!s.skipElements.empty() || !s.skipClasses.empty() || !s.defaultSkip))
+        fail("--skip, --skip-class and --no-default-skip work with --html only");
     else if (s.inPlace && readsStandardInput)
         fail("--in-place rewrites files: give at least one FILE, and not \"-\"");
 }

@@ -26,6 +26,11 @@ struct CliSettings {
     std::string tablePath = "tagloom.dat";
     unsigned codePage = 0;  // 0: single-byte, or with --html UTF-8 for a UTF-8 page; utf8CodePage: UTF-8
     bool html = false;
+    // --html's skipped elements: the default set (or the minimal one with --no-default-skip)
+    // and the ones added by --skip and --skip-class.
+    bool defaultSkip = true;
+    std::vector<std::string> skipElements;  // lower case
+    std::vector<std::string> skipClasses;
     LinkEngine::Options linking;  // ignoreCase, wholeWords and maxPerEntry (--max-per-keyword); no protected ranges
     std::size_t maxPerLink = LinkEngine::Options::unlimited;  // --max-per-link
     std::size_t maxLinks = LinkEngine::Options::unlimited;    // --max-links

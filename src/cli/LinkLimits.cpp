@@ -1,6 +1,6 @@
 #include "LinkLimits.h"
 
-#include "HtmlEscape.h"
+#include "CharacterReferences.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -20,7 +20,7 @@ std::vector<std::size_t> numbered(const std::vector<std::string_view>& strings, 
 }  // namespace
 
 LinkLimits::LinkLimits(const LinkLimitSettings& settings, const std::vector<KeywordEntry>& entries,
-                       const std::vector<std::string>& matchKeys, const std::vector<std::string_view>& existingHrefs)
+                       const std::vector<std::string>& matchKeys, const std::vector<std::string>& existingLinks)
     : settings_(settings) {
     std::vector<std::string_view> keys(matchKeys.begin(), matchKeys.end()), links;
     for (const KeywordEntry& e : entries) links.push_back(e.link);
@@ -30,15 +30,15 @@ LinkLimits::LinkLimits(const LinkLimitSettings& settings, const std::vector<Keyw
     perKeyword_.assign(keyCount, 0);
     perLink_.assign(linkCount, 0);
 
-    // The page's anchors to each link, under both spellings of the link.
+    // The page's anchors to each link, under both readings of the link.
     std::unordered_map<std::string_view, std::size_t> linkByHref;
-    std::vector<std::string> escaped(entries.size());
+    std::vector<std::string> decoded(entries.size());
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        escaped[i] = escapeAttribute(entries[i].link);
+        decoded[i] = decodeAttributeValue(entries[i].link);
         linkByHref.try_emplace(entries[i].link, linkOf_[i]);
-        linkByHref.try_emplace(escaped[i], linkOf_[i]);
+        linkByHref.try_emplace(decoded[i], linkOf_[i]);
     }
-    for (std::string_view href : existingHrefs) {
+    for (std::string_view href : existingLinks) {
         const auto it = linkByHref.find(href);
         if (it == linkByHref.end()) continue;
         ++perLink_[it->second];

@@ -6,9 +6,9 @@
 //               compares them (under --ignore-case, "York" and "YORK") share one count
 //   perLink     links per link target, over all the entries that point to it
 //   total       links on the page: the first ones in the page's order
-// An existing anchor counts for an entry when its href is the entry's link, as it stands
-// in the table or as it is written into an anchor (escaped); for the total when it points
-// to any of the table's links. The engine asks before each match it takes (mayTake),
+// An existing anchor counts for an entry when its href, references decoded, is the
+// entry's link as the table has it or as a browser reads it once written into an anchor;
+// for the total when it points to any of the table's links. The engine asks before each match it takes (mayTake),
 // entries in order and each left to right; a refused match stays plain text. The total
 // is applied to the matches taken, in the page's order (linksAllowed).
 #include "LinkInserter.h"
@@ -30,9 +30,9 @@ struct LinkLimitSettings {
 class LinkLimits {
 public:
     // `matchKeys[i]`: entry i's keyword as the matching compares it (folded under
-    // --ignore-case). `existingHrefs`: the page's anchors' href values.
+    // --ignore-case). `existingLinks`: the page's anchors' hrefs, references decoded.
     LinkLimits(const LinkLimitSettings& settings, const std::vector<KeywordEntry>& entries,
-               const std::vector<std::string>& matchKeys, const std::vector<std::string_view>& existingHrefs);
+               const std::vector<std::string>& matchKeys, const std::vector<std::string>& existingLinks);
 
     // Whether entry `entry` may take one more link; counts it when it may.
     bool take(std::size_t entry);

@@ -1,6 +1,6 @@
 #include "PageEncoding.h"
 
-#include "Utf8.h"
+#include "ReaderText.h"
 
 #include <algorithm>
 #include <optional>
@@ -41,5 +41,5 @@ std::optional<std::string> declaredCharset(std::string_view html) {
 bool isUtf8Page(std::string_view html) {
     if (html.starts_with(utf8ByteOrderMark)) return true;
     if (const std::optional<std::string> charset = declaredCharset(html)) return *charset == "utf-8" || *charset == "utf8";
-    return Utf8::isValid(html);
+    return isValidUtf8(html);
 }

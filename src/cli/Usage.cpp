@@ -17,9 +17,16 @@ standard input. With no option the result is what Tagloom's Add Links gives.
                          and 950 have two-byte characters, in which no keyword starts
                          at a second byte; 874 and 1250 to 1258 are single-byte, as is
                          the default
-  --html                 leave markup alone: tags, comments, character references,
-                         <script>, <style>, <title> and <textarea> elements, and the
-                         text of existing <a> elements
+  --html                 read FILE as a browser reads HTML: link only text a reader
+                         sees, with character references decoded for matching
+                         (AT&T matches AT&amp;T); never inside markup, existing
+                         links, scripts, <svg> or <select>; by default not inside
+                         head, template, noscript, pre, code, kbd, samp, var,
+                         button, option, label or summary either
+  --skip LIST            with --html, also skip these elements (--skip h1,h2,nav)
+  --skip-class NAME      with --html, skip every element of class NAME (repeatable)
+  --no-default-skip      with --html, skip only a, script, style, title, textarea
+                         (and what can never take a link)
   --whole-words          link a keyword only where neither neighbour continues a word
                          (ASCII letters, digits, '_', bytes of 0x80 and above)
   --ignore-case          ASCII letters match in either case; the text keeps its own

@@ -22,33 +22,6 @@ Character decodeAt(std::string_view text, std::size_t at) {
     return {code, size, true};
 }
 
-bool isValid(std::string_view text) {
-    for (std::size_t at = 0; at < text.size();) {
-        if (static_cast<unsigned char>(text[at]) < 0x80) {
-            ++at;
-            continue;
-        }
-        const Character c = decodeAt(text, at);
-        if (!c.valid) return false;
-        at += c.size;
-    }
-    return true;
-}
-
-void append(std::string& out, char32_t code) {
-    auto put = [&](unsigned v) { out.push_back(static_cast<char>(v)); };
-    if (code < 0x80) {
-        put(code);
-    } else if (code < 0x800) {
-        put(0xC0 | (code >> 6)), put(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        put(0xE0 | (code >> 12)), put(0x80 | ((code >> 6) & 0x3F)), put(0x80 | (code & 0x3F));
-    } else {
-        put(0xF0 | (code >> 18)), put(0x80 | ((code >> 12) & 0x3F)), put(0x80 | ((code >> 6) & 0x3F)),
-            put(0x80 | (code & 0x3F));
-    }
-}
-
 Boundaries characterBoundaries(std::string_view text) {
     Boundaries b(text.size());
     for (std::size_t at = 0; at < text.size(); at += decodeAt(text, at).size) b.set(at);

@@ -5,7 +5,6 @@
 // joined to its neighbours.
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -20,11 +19,6 @@ struct Character {
 // The character that starts at `at` (< text.size()):
 // decodeAt("\xC3\xA9!", 0) == {U+00E9, 2, true}; decodeAt("\xA9!", 0) == {U+FFFD, 1, false}.
 Character decodeAt(std::string_view text, std::size_t at);
-
-// Whether the whole text is well-formed UTF-8.
-bool isValid(std::string_view text);
-
-void append(std::string& out, char32_t code);
 
 // Where characters begin, as a bit per byte offset, 0 and text.size() included.
 class Boundaries {

@@ -118,22 +118,34 @@ std::uint8_t classOf(char32_t c) { return c < 128 ? asciiClasses[c] : classify(c
 
 std::vector<bool> boundaries(std::span<const std::uint8_t> classes) { return BoundaryWalk(classes).run(); }
 
-Utf8::Boundaries wordBoundaries(std::string_view utf8) {
+Utf8::Boundaries wordBoundaries(std::string_view utf8, std::span<const LinkEngine::ByteRange> transparent) {
+    // The characters that count, with where each starts.
     std::vector<std::uint8_t> classes;
+    std::vector<std::size_t> starts;
     classes.reserve(utf8.size());
+    starts.reserve(utf8.size());
+    auto range = transparent.begin();
     for (std::size_t at = 0; at < utf8.size();) {
+        while (range != transparent.end() && range->end <= at) ++range;
+        if (range != transparent.end() && range->begin <= at) {
+            at = range->end;
+            continue;
+        }
         const Utf8::Character c = Utf8::decodeAt(utf8, at);
         classes.push_back(c.valid ? classOf(c.code) : static_cast<std::uint8_t>(other));
+        starts.push_back(at);
         at += c.size;
     }
     const std::vector<bool> between = boundaries(classes);
     Utf8::Boundaries result(utf8.size());
-    std::size_t at = 0;
-    for (std::size_t i = 0; i < classes.size(); ++i) {
-        if (between[i]) result.set(at);
-        at += Utf8::decodeAt(utf8, at).size;
+    // Character i's boundary holds from the end of character i - 1 up to its start.
+    std::size_t previousEnd = 0;
+    for (std::size_t i = 0; i <= classes.size(); ++i) {
+        const std::size_t start = i < classes.size() ? starts[i] : utf8.size();
+        if (between[i])
+            for (std::size_t p = previousEnd; p <= start; ++p) result.set(p);
+        if (i < classes.size()) previousEnd = start + Utf8::decodeAt(utf8, start).size;
     }
-    result.set(utf8.size());
     return result;
 }
 

@@ -9,6 +9,7 @@
 // ordinary punctuation, never as a letter-joining mark (WB6, WB7, WB7a, WB11, WB12 do
 // not apply to it), so that "York" is a whole word in "York's" and "York’s" and in
 // "O'York". An invalid UTF-8 byte counts as a character of no class (like U+FFFD).
+#include "LinkEngine.h"
 #include "Utf8.h"
 
 #include <cstdint>
@@ -27,7 +28,11 @@ std::uint8_t classOf(char32_t c);
 std::vector<bool> boundaries(std::span<const std::uint8_t> classes);
 
 // The word boundaries of a UTF-8 text, by byte offset: only character boundaries can be
-// word boundaries.
-Utf8::Boundaries wordBoundaries(std::string_view utf8);
+// word boundaries. The characters in `transparent` (ascending byte ranges, such as the
+// tags of inline markup) are read as if they were not there: in "<b>York</b>shire" with
+// the tags transparent, "York" ends at no boundary. Every offset from the end of the
+// character before such a range to the start of the one after takes the boundary between
+// those two.
+Utf8::Boundaries wordBoundaries(std::string_view utf8, std::span<const LinkEngine::ByteRange> transparent = {});
 
 }  // namespace WordBreaks

@@ -33,8 +33,8 @@ const OptionCase optionCases[] = {
     {"html_no_match_across_a_tag", {"--html"}, {{"New York", "/ny"}}, "New <b>York</b>, New York",
      R"(New <b>York</b>, <a href="/ny">New York</a>)"},
     // The options together.
-    {"html_whole_words_see_tags_as_edges", {"--html", "--whole-words"}, cat, "<b>cat</b>s <i>cats</i>",
-     R"(<b><a href="/c">cat</a></b>s <i>cats</i>)"},
+    {"html_whole_words_read_through_inline_tags", {"--html", "--whole-words"}, cat, "<b>cat</b>s <i>cat</i>.",
+     R"(<b>cat</b>s <i><a href="/c">cat</a></i>.)"},
     {"html_ignore_case_keeps_letters", {"--html", "--ignore-case"}, cat, R"(<A HREF="x">CAT</A> Cat <CAT>)",
      R"(<A HREF="x">CAT</A> <a href="/c">Cat</a> <CAT>)"},
     {"max_per_keyword_with_overlapping_keywords", {"--max-per-keyword", "1"}, {{"York", "/y"}, {"New York", "/ny"}},

@@ -73,19 +73,23 @@ TEST(CaseFolding, FoldedTextMapsOffsetsBack) {
 }
 
 TEST(Utf8, InvalidSequencesAreSingleBytes) {
-    const std::pair<std::string_view, bool> cases[] = {
-        {"plain", true},        {"é漢😀", true},
-        {"\xC0\xAF", false},    // overlong
-        {"\xED\xA0\x80", false},  // a surrogate
-        {"\xF4\x90\x80\x80", false},  // past U+10FFFF
-        {"\xE6\xBC", false},    // truncated
-        {"\x80", false},
+    struct Case {
+        std::string_view text;
+        std::size_t size;
+        bool valid;
     };
-    for (const auto& [text, valid] : cases) {
-        EXPECT_EQ(Utf8::isValid(text), valid) << text;
-        if (!valid) {
-            EXPECT_EQ(Utf8::decodeAt(text, 0).size, 1u) << text;
-        }
+    const Case cases[] = {
+        {"a", 1, true}, {"é", 2, true}, {"漢", 3, true}, {"😀", 4, true},
+        {"\xC0\xAF", 1, false},          // overlong
+        {"\xED\xA0\x80", 1, false},      // a surrogate
+        {"\xF4\x90\x80\x80", 1, false},  // past U+10FFFF
+        {"\xE6\xBC", 1, false},          // truncated
+        {"\x80", 1, false},              // a continuation byte alone
+    };
+    for (const Case& c : cases) {
+        const Utf8::Character decoded = Utf8::decodeAt(c.text, 0);
+        EXPECT_EQ(decoded.size, c.size) << c.text;
+        EXPECT_EQ(decoded.valid, c.valid) << c.text;
     }
 }
 

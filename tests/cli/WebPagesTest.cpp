@@ -44,6 +44,10 @@ const PageCase wholeWordCases[] = {
      "使用" + linked("Python", "/p") + "编程 " + linked("東京", "/t") + "に行く"},
     {"katakana_run_is_one_word", htmlWords, {{"テスト", "/t"}}, "テストケース テストです",
      "テストケース " + linked("テスト", "/t") + "です"},
+    {"inline_tags_do_not_end_a_word", htmlWords, york, "<b>York</b>shire <i>York</i>’s <p>York</p>",
+     "<b>York</b>shire <i>" + linked("York") + "</i>’s <p>" + linked("York") + "</p>"},
+    {"references_read_as_characters", htmlWords, {{"end", "/e"}, {"ONLY", "/o"}}, "Anschlie&szlig;end READ&#95;ONLY end",
+     "Anschlie&szlig;end READ&#95;ONLY " + linked("end", "/e")},
     {"byte_order_mark_does_not_block", htmlWords, york, "\xEF\xBB\xBFYork.", "\xEF\xBB\xBF" + linked("York") + "."},
     // Which pages are UTF-8.
     {"declared_utf8_with_invalid_bytes", htmlWords, york, "<meta charset=\"UTF-8\">York\xFF York\xC3",
@@ -73,6 +77,7 @@ const PageCase caseCases[] = {
      "ZÜRICHs " + linked("ZÜRICH", "/z")},
     {"same_folded_keyword_one_count", {"--html", "--ignore-case", "--max-per-keyword", "1"},
      {{"york", "/a"}, {"YORK", "/b"}}, "York york", linked("York", "/b") + " york"},
+    {"references_fold_too", htmlCase, {{"zürich", "/z"}}, "Z&Uuml;RICH", linked("Z&Uuml;RICH", "/z")},
     {"not_utf8_ascii_only", {"--html", "--ignore-case"}, {{"zürich", "/z"}}, "Z\xDCRICH ZURICH", "Z\xDCRICH ZURICH"},
 };
 

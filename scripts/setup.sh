@@ -4,7 +4,8 @@
 set -euo pipefail
 
 packages=(cmake make g++ googletest g++-mingw-w64-i686 binutils-mingw-w64-i686
-          wine wine32:i386 xvfb x11-utils imagemagick xauth procps perl)
+          wine wine32:i386 xvfb x11-utils imagemagick xauth procps perl
+          python3-html5lib)
 
 missing=()
 for p in "${packages[@]}"; do

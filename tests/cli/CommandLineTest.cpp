@@ -22,6 +22,9 @@ struct Expected {
     bool ignoreCase = false;
     bool wholeWords = false;
     std::size_t maxPerEntry = LinkEngine::Options::unlimited;
+    bool defaultSkip = true;
+    Args skipElements = {};
+    Args skipClasses = {};
 };
 
 struct GoodCase {
@@ -50,6 +53,8 @@ const GoodCase goodCases[] = {
     {"--in-place with files", {"--in-place", "a", "b"}, {.inputs = {"a", "b"}, .inPlace = true}},
     {"--check with a table", {"--check", "--table", "t.dat"}, {.action = CliAction::check, .tablePath = "t.dat"}},
     {"a number with leading zeros", {"--max-per-keyword", "007"}, {.maxPerEntry = 7}},
+    {"skipped elements and classes add up", {"--html", "--skip", "H1,nav", "--skip=footer", "--skip-class", "a b", "--no-default-skip"},
+     {.html = true, .defaultSkip = false, .skipElements = {"h1", "nav", "footer"}, .skipClasses = {"a b"}}},
     // --help and --version act at once: what follows them is not even looked at.
     {"--help", {"--help"}, {.action = CliAction::help}},
     {"-h", {"-h", "--bogus"}, {.action = CliAction::help}},
@@ -75,6 +80,9 @@ TEST(CommandLine, GoodCommandLines) {
         EXPECT_EQ(s.linking.wholeWords, e.wholeWords);
         EXPECT_EQ(s.linking.maxPerEntry, e.maxPerEntry);
         EXPECT_TRUE(s.linking.protectedRanges.empty());
+        EXPECT_EQ(s.defaultSkip, e.defaultSkip);
+        EXPECT_EQ(s.skipElements, e.skipElements);
+        EXPECT_EQ(s.skipClasses, e.skipClasses);
     }
 }
 
@@ -112,6 +120,11 @@ const BadCase badCases[] = {
     {{"--in-place", "a", "-"}, R"(--in-place rewrites files: give at least one FILE, and not "-")"},
     {{"--check", "a.txt"}, "--check reads the table only: it takes no FILE, -o or --in-place"},
     {{"--check", "-o", "out"}, "--check reads the table only: it takes no FILE, -o or --in-place"},
+    {{"--skip", "h1"}, "--skip, --skip-class and --no-default-skip work with --html only"},
+    {{"--no-default-skip"}, "--skip, --skip-class and --no-default-skip work with --html only"},
+    {{"--html", "--skip", "h1,,h2"}, R"(--skip: "h1,,h2" holds an empty element name)"},
+    {{"--html", "--skip="}, R"(--skip: "" holds an empty element name)"},
+    {{"--html", "--skip-class", ""}, "--skip-class: the class name is empty"},
     // The first error is the one reported.
     {{"--codepage", "x", "--bogus"}, R"(--codepage: "x" is not a number)"},
 };

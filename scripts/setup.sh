@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(cmake make g++ googletest g++-mingw-w64-i686 binutils-mingw-w64-i686
           wine wine32:i386 xvfb x11-utils imagemagick xauth procps perl
-          unicode-data)
+          unicode-data python3-html5lib)
 
 missing=()
 for p in "${packages[@]}"; do

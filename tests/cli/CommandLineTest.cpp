@@ -25,6 +25,9 @@ struct Expected {
     std::size_t maxPerLink = LinkEngine::Options::unlimited;
     std::size_t maxLinks = LinkEngine::Options::unlimited;
     std::optional<std::string> anchorTemplate = {};
+    bool defaultSkip = true;
+    Args skipElements = {};
+    Args skipClasses = {};
 };
 
 struct GoodCase {
@@ -60,6 +63,8 @@ const GoodCase goodCases[] = {
     {"shorthands: attributes in a fixed order, values escaped", {"--title", "{keyword} & \"more\"", "--rel", "tag", "--class", "kw"},
      {.anchorTemplate = R"(<a href="{link}" class="kw" rel="tag" title="{keyword} &amp; &quot;more&quot;">{text}</a>)"}},
     {"--target", {"--html", "--target=_blank"}, {.html = true, .anchorTemplate = R"(<a href="{link}" target="_blank">{text}</a>)"}},
+    {"skipped elements and classes add up", {"--html", "--skip", "H1,nav", "--skip=footer", "--skip-class", "a b", "--no-default-skip"},
+     {.html = true, .defaultSkip = false, .skipElements = {"h1", "nav", "footer"}, .skipClasses = {"a b"}}},
     // --help and --version act at once: what follows them is not even looked at.
     {"--help", {"--help"}, {.action = CliAction::help}},
     {"-h", {"-h", "--bogus"}, {.action = CliAction::help}},
@@ -88,6 +93,9 @@ TEST(CommandLine, GoodCommandLines) {
         EXPECT_EQ(s.maxLinks, e.maxLinks);
         EXPECT_EQ(s.anchorTemplate, e.anchorTemplate);
         EXPECT_TRUE(s.linking.protectedRanges.empty());
+        EXPECT_EQ(s.defaultSkip, e.defaultSkip);
+        EXPECT_EQ(s.skipElements, e.skipElements);
+        EXPECT_EQ(s.skipClasses, e.skipClasses);
     }
 }
 
@@ -137,6 +145,11 @@ const BadCase badCases[] = {
     {{"--in-place", "a", "-"}, R"(--in-place rewrites files: give at least one FILE, and not "-")"},
     {{"--check", "a.txt"}, "--check reads the table only: it takes no FILE, -o or --in-place"},
     {{"--check", "-o", "out"}, "--check reads the table only: it takes no FILE, -o or --in-place"},
+    {{"--skip", "h1"}, "--skip, --skip-class and --no-default-skip work with --html only"},
+    {{"--no-default-skip"}, "--skip, --skip-class and --no-default-skip work with --html only"},
+    {{"--html", "--skip", "h1,,h2"}, R"(--skip: "h1,,h2" holds an empty element name)"},
+    {{"--html", "--skip="}, R"(--skip: "" holds an empty element name)"},
+    {{"--html", "--skip-class", ""}, "--skip-class: the class name is empty"},
     // The first error is the one reported.
     {{"--codepage", "x", "--bogus"}, R"(--codepage: "x" is not a number)"},
 };

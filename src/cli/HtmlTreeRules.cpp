@@ -311,8 +311,10 @@ void HtmlTreeRules::endTagInBody(std::string_view name) {
         generateImpliedEndTags();
         for (std::size_t i = stack_.size(); i-- > 1;)
             if (stack_[i].name == "form" && stack_[i].ns == Namespace::html) return remove(i);
-    } else if (isBlockEnd(name) || isOneOf(name, {"applet", "marquee", "object", "template"})) {
-        if (!inScope(name) && !(name == "template" && isOpen("template"))) return;
+    } else if (name == "template") {
+        if (isOpen("template") && !blockOpenAboveTemplate()) popThrough(name);
+    } else if (isBlockEnd(name) || isOneOf(name, {"applet", "marquee", "object"})) {
+        if (!inScope(name)) return;
         generateImpliedEndTags();
         popThrough(name);
     } else if (isFormatting(name)) {
@@ -356,6 +358,17 @@ void HtmlTreeRules::anyOtherEndTag(std::string_view name) {
         if (node.ns != Namespace::html ? node.htmlIntegrationPoint || node.mathTextIntegrationPoint : isSpecial(node.name))
             return;
     }
+}
+
+// Whether an element HTML5 calls special stands open inside the innermost <template>.
+bool HtmlTreeRules::blockOpenAboveTemplate() const {
+    for (std::size_t i = stack_.size(); i-- > 1;) {
+        const Element& e = stack_[i];
+        if (e.ns != Namespace::html) return true;
+        if (e.name == "template") return false;
+        if (isSpecial(e.name)) return true;
+    }
+    return false;
 }
 
 // A formatting element's end tag where elements may be open inside it: the element closes;

@@ -91,6 +91,7 @@ private:
     void remove(std::size_t index);
     bool current(std::string_view name) const;
     bool currentIsTableLike() const;
+    const Element* innermostTablePart() const;
     bool inScope(std::string_view name, std::initializer_list<std::string_view> extraBoundaries = {}) const;
     bool inTableScope(std::string_view name) const;
     bool isOpen(std::string_view name) const;

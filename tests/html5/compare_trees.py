@@ -208,7 +208,9 @@ def check_pages(options, paths):
     violations = []
     work = [(options.program, p, options.runs) for p in pages]
     with ProcessPoolExecutor(max_workers=options.jobs) as pool:
-        for path, runs, anchors, found in pool.map(check_page, work, chunksize=4):
+        for done, (path, runs, anchors, found) in enumerate(pool.map(check_page, work, chunksize=4), 1):
+            if done % 100 == 0:
+                print("%d of %d pages" % (done, len(pages)), file=sys.stderr, flush=True)
             total_runs += runs
             total_anchors += anchors
             violations += found

@@ -93,16 +93,16 @@ void HtmlTreeRules::processStartTag(const HtmlToken& token) {
 
 // The start tags that the table modes handle themselves; false for those handled as in body.
 bool HtmlTreeRules::startTagInTable(const HtmlToken& token, std::string_view name) {
-    const bool cellOpen = inTableScope("td") || inTableScope("th") || inTableScope("caption");
-    if (cellOpen && endsCell(name) && !currentIsTableLike()) {
+    const Element* part = innermostTablePart();
+    if (!part) return false;
+    if (isOneOf(part->name, {"td", "th", "caption"})) {
+        if (!endsCell(name)) return false;
         // A table part closes the cell or caption it stands in, then is read in the table.
         generateImpliedEndTags();
         while (!isOneOf(stack_.back().name, {"td", "th", "caption", "html"})) pop();
         if (stack_.size() > 1) pop();
     }
-    if (!currentIsTableLike() && !current("colgroup")) return false;
     if (current("colgroup") && name != "col") pop();
-    if (!currentIsTableLike()) return false;
 
     if (name == "caption" || name == "colgroup" || isTableSection(name)) {
         popUntilOneOf({"table", "template", "html"});
@@ -311,8 +311,10 @@ void HtmlTreeRules::endTagInBody(std::string_view name) {
         generateImpliedEndTags();
         for (std::size_t i = stack_.size(); i-- > 1;)
             if (stack_[i].name == "form" && stack_[i].ns == Namespace::html) return remove(i);
-    } else if (isBlockEnd(name) || isOneOf(name, {"applet", "marquee", "object", "template"})) {
-        if (!inScope(name) && !(name == "template" && isOpen("template"))) return;
+    } else if (name == "template") {
+        if (isOpen("template") && !blockOpenAboveTemplate()) popThrough(name);
+    } else if (isBlockEnd(name) || isOneOf(name, {"applet", "marquee", "object"})) {
+        if (!inScope(name)) return;
         generateImpliedEndTags();
         popThrough(name);
     } else if (isFormatting(name)) {
@@ -356,6 +358,17 @@ void HtmlTreeRules::anyOtherEndTag(std::string_view name) {
         if (node.ns != Namespace::html ? node.htmlIntegrationPoint || node.mathTextIntegrationPoint : isSpecial(node.name))
             return;
     }
+}
+
+// Whether an element HTML5 calls special stands open inside the innermost <template>.
+bool HtmlTreeRules::blockOpenAboveTemplate() const {
+    for (std::size_t i = stack_.size(); i-- > 1;) {
+        const Element& e = stack_[i];
+        if (e.ns != Namespace::html) return true;
+        if (e.name == "template") return false;
+        if (isSpecial(e.name)) return true;
+    }
+    return false;
 }
 
 // A formatting element's end tag where elements may be open inside it: the element closes;
@@ -436,6 +449,22 @@ void HtmlTreeRules::popUntilOneOf(std::initializer_list<std::string_view> names)
 
 bool HtmlTreeRules::current(std::string_view name) const {
     return stack_.back().ns == Namespace::html && stack_.back().name == name;
+}
+
+// The innermost open table, row, section, cell, caption or column group, unless a template
+// is open inside it: it sets how a start tag is read, even where elements that the table
+// moved out before it stand open above it ("<table><ul><tr>": the row closes the list).
+const HtmlTreeRules::Element* HtmlTreeRules::innermostTablePart() const {
+    if (!isOpen("table")) return nullptr;
+    for (std::size_t i = stack_.size(); i-- > 1;) {
+        const Element& e = stack_[i];
+        if (e.ns != Namespace::html) continue;
+        if (e.name == "template") return nullptr;
+        if (e.name == "table" || e.name == "tr" || e.name == "td" || e.name == "th" || e.name == "caption" ||
+            e.name == "colgroup" || isTableSection(e.name))
+            return &e;
+    }
+    return nullptr;
 }
 
 bool HtmlTreeRules::currentIsTableLike() const {

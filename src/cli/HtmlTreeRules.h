@@ -26,7 +26,10 @@
 //   - the insertion modes for <frameset>, "in template" and "in column group" are reduced to
 //     what keeps their text protected; text directly in a table is protected, not linked
 //     where it is moved to;
-//   - <form>'s pointer is not kept: </form> closes the nearest open form.
+//   - <form>'s pointer is not kept: </form> closes the nearest open form;
+//   - </template> while a block (or foreign content) is still open inside the template does
+//     nothing, as html5lib reads it, where HTML5 closes the template: the text that follows
+//     stays protected, as the template is skipped by default.
 #include "HtmlScanner.h"
 #include "HtmlTokenizer.h"
 
@@ -74,6 +77,7 @@ private:
     void endTagInForeignContent(std::string_view name);
     void anyOtherEndTag(std::string_view name);
     void adoptionAgency(std::string_view name);
+    bool blockOpenAboveTemplate() const;
 
     bool inForeignContent(const HtmlToken& token) const;
     bool textIsLinkable() const;
@@ -87,6 +91,7 @@ private:
     void remove(std::size_t index);
     bool current(std::string_view name) const;
     bool currentIsTableLike() const;
+    const Element* innermostTablePart() const;
     bool inScope(std::string_view name, std::initializer_list<std::string_view> extraBoundaries = {}) const;
     bool inTableScope(std::string_view name) const;
     bool isOpen(std::string_view name) const;

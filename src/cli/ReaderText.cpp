@@ -53,7 +53,7 @@ ReaderText::ReaderText(std::string_view page, const HtmlScan& scan, bool utf8) {
     for (const LinkEngine::ByteRange& p : scan.protectedRanges) {
         decodeUpTo(std::max(p.begin, at));
         const std::size_t begin = std::max(p.begin, at);
-        text_.append(page.substr(begin, p.end - begin));
+        if (p.end > begin) text_.append(page.substr(begin, p.end - begin));
         at = std::max(at, p.end);
     }
     decodeUpTo(page.size());

@@ -134,7 +134,9 @@ TEST(HtmlLinking, WritesLargePagesInPieces) {
     for (int i = 0; i < 12000; ++i) page += "<p>York &amp; New&nbsp;York</p>\n";
     std::size_t pieces = 0;
     std::string out;
-    writeHtmlLinks(page, {{"New York", "/ny"}}, CodePage::singleByte(), {}, [&](std::string_view piece) {
+    const HtmlLinkSettings settings;
+    const std::vector<KeywordEntry> entries = {{"New York", "/ny"}};
+    writeHtmlLinks(page, entries, CodePage::singleByte(), settings, [&](std::string_view piece) {
         ++pieces;
         out += piece;
     });

@@ -100,6 +100,7 @@ const ScanCase treeCases[] = {
     {"</table> closes the cells", "<table><tr><td class=k>a</table>b", "b"},
     {"text directly in a table or row", "<table>a<tr>b<td>c</td></tr></table>", "c"},
     {"an element moved out of a table", "<table><b>x</b><tr><td>c</table>", "x|c"},
+    {"a row closes what the table moved out", "<table><ul>a<tr>b</table>c", "a|c"},
     {"an option closes the one before", "<option class=k>a<option>b</option>", "b"},
     {"a button closes the open button", "<button class=k>a<button>b</button>c", "b|c"},
     {"</div> does not close a paragraph's content across a special element", "<div><p class=k>a</div>b", "b"},

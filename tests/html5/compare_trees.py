@@ -11,7 +11,10 @@ a run is a violation when:
     text of its keyword (as a reader sees it);
   - linking the output again changes it.
 
-    compare_trees.py --program build/native/src/cli/tagloom-link [--jobs N] [--max-pages N] PAGE_OR_FOLDER...
+    compare_trees.py --program build/native/src/cli/tagloom-link [--jobs N] [--max-pages N] [--tag-soup N]
+                     PAGE_OR_FOLDER...
+
+--tag-soup N adds N pages of random tag soup (tag_soup.py, a fixed seed).
 
 Prints the pages, runs, anchors and violations (each violation on its own line first),
 and exits with 1 when there is any violation.
@@ -186,9 +189,18 @@ def main():
     parser.add_argument("--max-pages", type=int, default=0)
     parser.add_argument("--runs", type=int, default=len(RUNS), help="only the first N sets of options")
     parser.add_argument("--max-bytes", type=int, default=1 << 20, help="skip larger pages")
-    parser.add_argument("paths", nargs="+")
+    parser.add_argument("--tag-soup", type=int, default=0)
+    parser.add_argument("paths", nargs="*")
     options = parser.parse_args()
-    pages = [p for p in pages_of(options.paths) if os.path.getsize(p) <= options.max_bytes]
+    with tempfile.TemporaryDirectory() as soup:
+        if options.tag_soup:
+            subprocess.run([sys.executable, os.path.join(os.path.dirname(__file__), "tag_soup.py"), soup,
+                            "--pages", str(options.tag_soup)], check=True)
+        return check_pages(options, list(options.paths) + ([soup] if options.tag_soup else []))
+
+
+def check_pages(options, paths):
+    pages = [p for p in pages_of(paths) if os.path.getsize(p) <= options.max_bytes]
     if options.max_pages:
         pages = pages[:options.max_pages]
     started = time.time()
@@ -196,7 +208,9 @@ def main():
     violations = []
     work = [(options.program, p, options.runs) for p in pages]
     with ProcessPoolExecutor(max_workers=options.jobs) as pool:
-        for path, runs, anchors, found in pool.map(check_page, work, chunksize=4):
+        for done, (path, runs, anchors, found) in enumerate(pool.map(check_page, work, chunksize=4), 1):
+            if done % 100 == 0:
+                print("%d of %d pages" % (done, len(pages)), file=sys.stderr, flush=True)
             total_runs += runs
             total_anchors += anchors
             violations += found

@@ -36,12 +36,14 @@ LINK_PREFIX = "#tagloom-check-"
 ALWAYS_SKIPPED = {"a", "script", "style", "title", "textarea", "select"}
 DEFAULT_SKIPPED = ALWAYS_SKIPPED | {"head", "template", "noscript", "pre", "code", "kbd", "samp", "var", "button",
                                     "option", "label", "summary"}
-# Each run: its options, and the HTML elements and classes whose text must stay unlinked.
-# --max-per-keyword counts only the links a run makes, so a second run over the output links
-# further occurrences: that run is not checked for it.
+# Each run: its options, the HTML elements and classes whose text must stay unlinked, whether
+# case is ignored, and whether a second run over the output must leave it unchanged (the
+# limits count the page's existing links, so every run must).
 RUNS = [
     (["--html"], DEFAULT_SKIPPED, set(), False, True),
-    (["--html", "--whole-words", "--ignore-case", "--max-per-keyword", "2"], DEFAULT_SKIPPED, set(), True, False),
+    (["--html", "--whole-words", "--ignore-case", "--max-per-keyword", "2"], DEFAULT_SKIPPED, set(), True, True),
+    (["--html", "--whole-words", "--max-per-link", "3", "--max-links", "40", "--class", "kw", "--rel", "tag"],
+     DEFAULT_SKIPPED, set(), False, True),
     (["--html", "--no-default-skip"], ALWAYS_SKIPPED, set(), False, True),
     (["--html", "--skip", "h1,h2,h3,li", "--skip-class", "note"], DEFAULT_SKIPPED | {"h1", "h2", "h3", "li"}, {"note"},
      False, True),

@@ -22,6 +22,13 @@ template <class Each>
 void forEachFolded(std::string_view utf8, Each&& each) {
     std::string bytes;
     for (std::size_t at = 0; at < utf8.size();) {
+        const auto byte = static_cast<unsigned char>(utf8[at]);
+        if (byte < 0x80) {  // most of most pages: ASCII, folded on the spot
+            const char folded = static_cast<char>(byte >= 'A' && byte <= 'Z' ? byte - 'A' + 'a' : byte);
+            each(at, Utf8::Character{byte, 1, true}, std::string_view(&folded, 1));
+            ++at;
+            continue;
+        }
         const Utf8::Character c = Utf8::decodeAt(utf8, at);
         bytes.clear();
         if (c.valid)

@@ -112,6 +112,10 @@ private:
     std::size_t regionalRun_ = 0;
 };
 
+std::size_t sizeAt(std::string_view utf8, std::size_t at) {
+    return static_cast<unsigned char>(utf8[at]) < 0x80 ? 1 : Utf8::decodeAt(utf8, at).size;
+}
+
 }  // namespace
 
 std::uint8_t classOf(char32_t c) { return c < 128 ? asciiClasses[c] : classify(c); }
@@ -131,6 +135,12 @@ Utf8::Boundaries wordBoundaries(std::string_view utf8, std::span<const LinkEngin
             at = range->end;
             continue;
         }
+        const auto byte = static_cast<unsigned char>(utf8[at]);
+        if (byte < 0x80) {
+            classes.push_back(asciiClasses[byte]);
+            starts.push_back(at++);
+            continue;
+        }
         const Utf8::Character c = Utf8::decodeAt(utf8, at);
         classes.push_back(c.valid ? classOf(c.code) : static_cast<std::uint8_t>(other));
         starts.push_back(at);
@@ -144,7 +154,7 @@ Utf8::Boundaries wordBoundaries(std::string_view utf8, std::span<const LinkEngin
         const std::size_t start = i < classes.size() ? starts[i] : utf8.size();
         if (between[i])
             for (std::size_t p = previousEnd; p <= start; ++p) result.set(p);
-        if (i < classes.size()) previousEnd = start + Utf8::decodeAt(utf8, start).size;
+        if (i < classes.size()) previousEnd = start + sizeAt(utf8, start);
     }
     return result;
 }

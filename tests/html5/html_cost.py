@@ -18,6 +18,16 @@ import time
 from compare_trees import pages_of
 
 
+# The options timed, plain first.
+MODES = [
+    [],
+    ["--html"],
+    ["--html", "--whole-words"],
+    ["--html", "--whole-words", "--ignore-case"],
+    ["--html", "--ignore-case", "--max-per-keyword", "2", "--max-links", "50", "--class", "kw"],
+]
+
+
 def best_time(command, runs):
     best = None
     for _ in range(runs):
@@ -56,15 +66,13 @@ def main():
             for i, k in enumerate(keywords):
                 table.write(b"KEYWORD=%s\r\nLINK=/k/%d.html\r\n\r\n" % (k, i))
         size = os.path.getsize(text_path)
-        command = [options.program, "--table", table_path, text_path]
-        plain = best_time(command, options.runs)
-        html = best_time(command[:1] + ["--html"] + command[1:], options.runs)
-        whole = best_time(command[:1] + ["--html", "--whole-words"] + command[1:], options.runs)
+        times = [(mode, best_time([options.program, "--table", table_path] + mode + [text_path], options.runs))
+                 for mode in MODES]
     mb = size / 1e6
     print("%d pages, %.1f MB, %d keywords; best of %d" % (pages, mb, len(keywords), options.runs))
-    print("plain                %7.3f s  %6.1f MB/s" % (plain, mb / plain))
-    print("--html               %7.3f s  %6.1f MB/s  %.2f x plain" % (html, mb / html, html / plain))
-    print("--html --whole-words %7.3f s  %6.1f MB/s  %.2f x plain" % (whole, mb / whole, whole / plain))
+    plain = times[0][1]
+    for mode, seconds in times:
+        print("%-60s %7.3f s  %6.1f MB/s  %.2f x plain" % (" ".join(mode) or "plain", seconds, mb / seconds, seconds / plain))
     return 0
 
 

@@ -9,11 +9,12 @@ namespace {
 
 // The ANSI code pages that --codepage accepts: the four double-byte ones, whose lead bytes
 // the linker knows, and the single-byte Windows code pages, in which every byte is a
-// character. Any other number (65001, 54936 and the like) would be linked as if it were
-// single-byte, which is wrong for them, so it is refused.
+// character, and 65001, UTF-8. Any other number (54936 and the like) would be linked as if
+// it were single-byte, which is wrong for them, so it is refused.
 bool isSupportedCodePage(unsigned cp) {
     static constexpr unsigned doubleByte[] = {932, 936, 949, 950};
-    return std::ranges::find(doubleByte, cp) != std::end(doubleByte) || cp == 874 || (cp >= 1250 && cp <= 1258);
+    return std::ranges::find(doubleByte, cp) != std::end(doubleByte) || cp == 874 || (cp >= 1250 && cp <= 1258) ||
+           cp == utf8CodePage;
 }
 
 // A non-negative decimal number, digits only.
@@ -84,9 +85,27 @@ void setCodePage(Parser& p, std::string_view name, std::string_view value) {
     if (!cp)
         p.fail(std::string(name) + ": " + quoted(value) + " is not a number");
     else if (!isSupportedCodePage(*cp))
-        p.fail(std::string(name) + ": " + quoted(value) + " is not a supported code page (932, 936, 949, 950, 874, 1250 to 1258)");
+        p.fail(std::string(name) + ": " + quoted(value) + " is not a supported code page (932, 936, 949, 950, 874, 1250 to 1258, 65001)");
     else
         p.settings().codePage = *cp;
+}
+
+void setEncoding(Parser& p, std::string_view name, std::string_view value) {
+    std::string lower(value);
+    std::ranges::transform(lower, lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (lower == "utf-8" || lower == "utf8")
+        p.settings().codePage = utf8CodePage;
+    else
+        p.fail(std::string(name) + ": " + quoted(value) + " is not a supported encoding (utf-8; --codepage N for the others)");
+}
+
+// --max-per-keyword, --max-per-link, --max-links: a count.
+template <std::size_t CliSettings::*Count>
+void setCount(Parser& p, std::string_view name, std::string_view value) {
+    if (const auto n = parseNumber<std::size_t>(value))
+        p.settings().*Count = *n;
+    else
+        p.fail(std::string(name) + ": " + quoted(value) + " is not a number");
 }
 
 void setMaxPerKeyword(Parser& p, std::string_view name, std::string_view value) {
@@ -96,15 +115,48 @@ void setMaxPerKeyword(Parser& p, std::string_view name, std::string_view value) 
         p.fail(std::string(name) + ": " + quoted(value) + " is not a number");
 }
 
+template <std::optional<std::string> AnchorTemplate::Attributes::*Attribute>
+void setAttribute(Parser& p, std::string_view, std::string_view value) {
+    p.settings().anchorAttributes.*Attribute = std::string(value);
+}
+
+// --skip h1,h2,nav: element names, added to the skipped ones.
+void addSkippedElements(Parser& p, std::string_view name, std::string_view value) {
+    for (std::size_t at = 0; at <= value.size();) {
+        const std::size_t comma = std::min(value.find(',', at), value.size());
+        std::string element(value.substr(at, comma - at));
+        if (element.empty()) return p.fail(std::string(name) + ": " + quoted(value) + " holds an empty element name");
+        std::ranges::transform(element, element.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        p.settings().skipElements.push_back(std::move(element));
+        at = comma + 1;
+    }
+}
+
+void addSkippedClass(Parser& p, std::string_view name, std::string_view value) {
+    if (value.empty()) return p.fail(std::string(name) + ": the class name is empty");
+    p.settings().skipClasses.emplace_back(value);
+}
+
 constexpr OptionSpec optionSpecs[] = {
     {"--table", "", true, [](Parser& p, auto, std::string_view v) { p.settings().tablePath = v; }},
     {"--output", "-o", true, [](Parser& p, auto, std::string_view v) { p.settings().outputPath = std::string(v); }},
     {"--in-place", "", false, [](Parser& p, auto, auto) { p.settings().inPlace = true; }},
     {"--codepage", "", true, setCodePage},
     {"--html", "", false, [](Parser& p, auto, auto) { p.settings().html = true; }},
+    {"--skip", "", true, addSkippedElements},
+    {"--skip-class", "", true, addSkippedClass},
+    {"--no-default-skip", "", false, [](Parser& p, auto, auto) { p.settings().defaultSkip = false; }},
     {"--whole-words", "", false, [](Parser& p, auto, auto) { p.settings().linking.wholeWords = true; }},
     {"--ignore-case", "", false, [](Parser& p, auto, auto) { p.settings().linking.ignoreCase = true; }},
     {"--max-per-keyword", "", true, setMaxPerKeyword},
+    {"--max-per-link", "", true, setCount<&CliSettings::maxPerLink>},
+    {"--max-links", "", true, setCount<&CliSettings::maxLinks>},
+    {"--encoding", "", true, setEncoding},
+    {"--anchor", "", true, [](Parser& p, auto, std::string_view v) { p.settings().anchorTemplate = std::string(v); }},
+    {"--class", "", true, setAttribute<&AnchorTemplate::Attributes::cssClass>},
+    {"--rel", "", true, setAttribute<&AnchorTemplate::Attributes::rel>},
+    {"--target", "", true, setAttribute<&AnchorTemplate::Attributes::target>},
+    {"--title", "", true, setAttribute<&AnchorTemplate::Attributes::title>},
     {"--check", "", false, [](Parser& p, auto, auto) { p.settings().action = CliAction::check; }},
     {"--help", "-h", false, [](Parser& p, auto, auto) { p.finish(CliAction::help); }},
     {"--version", "", false, [](Parser& p, auto, auto) { p.finish(CliAction::version); }},
@@ -146,12 +198,22 @@ void Parser::takeOption(const OptionSpec& spec, std::string_view name, std::opti
 }
 
 void Parser::checkCombinations() {
-    const CliSettings& s = settings();
+    CliSettings& s = settings();
+    if (s.anchorAttributes.any()) {
+        if (s.anchorTemplate) return fail("--anchor and --class, --rel, --target or --title cannot be used together");
+        s.anchorTemplate = AnchorTemplate::withAttributes(s.anchorAttributes);
+    }
+    if (s.anchorTemplate) {
+        if (const auto problem = AnchorTemplate::problemWith(*s.anchorTemplate, s.html))
+            return fail("--anchor: " + *problem);
+    }
     const bool readsStandardInput = s.inputs.empty() || std::ranges::find(s.inputs, standardStreamArgument) != s.inputs.end();
     if (s.action == CliAction::check && (!s.inputs.empty() || s.outputPath || s.inPlace))
         fail("--check reads the table only: it takes no FILE, -o or --in-place");
     else if (s.inPlace && s.outputPath)
         fail("--in-place and -o cannot be used together");
+    else if (!s.html && (!s.skipElements.empty() || !s.skipClasses.empty() || !s.defaultSkip))
+        fail("--skip, --skip-class and --no-default-skip work with --html only");
     else if (s.inPlace && readsStandardInput)
         fail("--in-place rewrites files: give at least one FILE, and not \"-\"");
 }

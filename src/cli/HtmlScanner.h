@@ -1,29 +1,54 @@
 #pragma once
-// For --html: the parts of an HTML text that linking leaves alone. They go to the link
-// engine as protected ranges, which behave like anchors already in place: no keyword
-// matches inside one or across its edges.
+// For --html: which text of a page a reader sees as ordinary text that may take a link, read
+// as a browser reads it. The rest (markup, and text in places where a link is not wanted or
+// not possible) goes to the link engine as protected ranges, which behave like anchors
+// already in place: no keyword matches inside one or across its edges.
 //
-// Protected, from the first byte to the last:
-//   - tags, start and end: "<" and a letter ("<b>", "</p>", "<img src=\"a>b.png\">"), up to
-//     the ">" that is not inside a quoted attribute value;
-//   - comments ("<!-- ... -->"), declarations ("<!DOCTYPE html>") and processing
-//     instructions ("<?xml ... ?>");
-//   - whole elements whose content is not markup, so that an anchor there would be shown
-//     as text or break the code: <script>, <style>, <title> and <textarea>;
-//   - whole <a> elements, tags and text: a link inside a link is not allowed;
-//   - character references ("&amp;", "&#233;", "&#xE9;"): a keyword inside one would
-//     break it.
-// A "<" that starts none of these (as in "a < b" or "<3") is text, and so is an "&"
-// without a reference's ";". Markup that never ends (a tag without its ">", a comment
-// without "-->", an element without its end tag) is protected up to the end of the text.
-// An <a> element ends at its "</a>" or, as browsers read it, where the next one starts.
+// The page is read by the HTML5 tokenizer and by the parts of tree construction that decide
+// which element a piece of text ends up in (HtmlTokenizer.h, HtmlTreeRules.h): implied end
+// tags, a new <a> closing the open one, formatting elements carried over into the next
+// paragraph, "/>" meaning nothing on HTML elements, foreign content (<svg>, <math>), raw
+// text and RCDATA elements, <plaintext>, bogus comments. HtmlTreeRules.h lists what is
+// knowingly simplified.
 //
-// Tag names compare without regard to ASCII case; the scan is one pass over the text.
+// Protected, always: tags, comments, doctypes, CDATA sections, a leading byte order mark;
+// the content of raw text and RCDATA elements (script, style, xmp, iframe, noembed,
+// noframes, title, textarea) and of <plaintext>; text inside an <a> (a link inside a link
+// is not allowed) and inside <svg>, <math> and <select> (an anchor there is not rendered as a
+// link, or dropped); text that a browser moves out of a table (directly in <table> or <tr>).
+// Protected as well, by default: the text of the elements in HtmlSkipRules::defaults().
 #include "LinkEngine.h"
 
+#include <string>
 #include <string_view>
 #include <vector>
 
-// The protected ranges, ascending, neither overlapping nor touching:
-// htmlProtectedRanges("x <b>cat</b>") == {{2, 5}, {8, 12}}.
-std::vector<LinkEngine::ByteRange> htmlProtectedRanges(std::string_view html);
+// Which elements' text is left alone besides the ones that are always.
+struct HtmlSkipRules {
+    std::vector<std::string> elements;  // lower-case tag names
+    std::vector<std::string> classes;   // an element with any of these classes is skipped whole
+
+    // a, script, style, title, textarea, head, template, noscript, pre, code, kbd, samp,
+    // var, button, select, option, label, summary, svg, math.
+    static HtmlSkipRules defaults();
+    // a, script, style, title, textarea: those whose text can never take a link.
+    static HtmlSkipRules minimal();
+};
+
+struct HtmlScan {
+    // Ascending, neither overlapping nor touching.
+    std::vector<LinkEngine::ByteRange> protectedRanges;
+    // Tags and comments between which a reader sees the text run on as one ("York" and
+    // "shire" in "<b>York</b>shire"): inline elements' tags, comments. Ascending; each lies
+    // within a protected range. For judging whole words across markup.
+    std::vector<LinkEngine::ByteRange> inlineMarkup;
+    // The href of every <a> start tag in the page, in order, character references decoded
+    // as in an attribute value: the links the page has already.
+    std::vector<std::string> existingLinks;
+};
+
+HtmlScan scanHtml(std::string_view html, const HtmlSkipRules& skip = HtmlSkipRules::defaults());
+
+// The protected ranges of scanHtml(html, skip).
+std::vector<LinkEngine::ByteRange> htmlProtectedRanges(std::string_view html,
+                                                       const HtmlSkipRules& skip = HtmlSkipRules::defaults());

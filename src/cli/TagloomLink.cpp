@@ -3,7 +3,7 @@
 #include "CommandLine.h"
 #include "FileReplacement.h"
 #include "Files.h"
-#include "HtmlScanner.h"
+#include "PageLinking.h"
 #include "TableCheck.h"
 #include "TableFormat.h"
 #include "Usage.h"
@@ -19,26 +19,22 @@ constexpr int exitOk = 0, exitFindings = 1, exitError = 2;
 
 FileBytes readTable(const std::string& path) { return readWholeFile(path, "cannot read the keyword table"); }
 
+// The window applies its rows top-down, and its top row is the file's last entry.
+std::vector<KeywordEntry> entriesInOrder(const CliSettings& settings) {
+    std::vector<KeywordEntry> entries = TableFormat::parseTable(readTable(settings.tablePath).view());
+    std::ranges::reverse(entries);
+    return entries;
+}
+
 class Linker {
 public:
-    explicit Linker(const CliSettings& settings) : settings_(settings) {
-        // The window applies its rows top-down, and its top row is the file's last entry.
-        entries_ = TableFormat::parseTable(readTable(settings.tablePath).view());
-        std::ranges::reverse(entries_);
-        codePage_ = settings.codePage == 0 ? CodePage::singleByte() : CodePage::byNumber(settings.codePage);
-    }
+    explicit Linker(const CliSettings& settings) : page_(settings, entriesInOrder(settings)) {}
 
     // Hands the linked text to write() in pieces, so that it is never held whole.
-    void link(std::string_view text, const std::function<void(std::string_view)>& write) const {
-        LinkEngine::Options options = settings_.linking;
-        if (settings_.html) options.protectedRanges = htmlProtectedRanges(text);
-        LinkEngine::writeLinks(text, entries_, codePage_, options, write);
-    }
+    void link(std::string_view text, const std::function<void(std::string_view)>& write) const { page_.link(text, write); }
 
 private:
-    const CliSettings& settings_;
-    std::vector<KeywordEntry> entries_;
-    CodePage codePage_ = CodePage::singleByte();
+    PageLinker page_;
 };
 
 std::vector<std::string> inputsOf(const CliSettings& settings) {

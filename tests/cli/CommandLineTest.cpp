@@ -22,6 +22,12 @@ struct Expected {
     bool ignoreCase = false;
     bool wholeWords = false;
     std::size_t maxPerEntry = LinkEngine::Options::unlimited;
+    std::size_t maxPerLink = LinkEngine::Options::unlimited;
+    std::size_t maxLinks = LinkEngine::Options::unlimited;
+    std::optional<std::string> anchorTemplate = {};
+    bool defaultSkip = true;
+    Args skipElements = {};
+    Args skipClasses = {};
 };
 
 struct GoodCase {
@@ -50,6 +56,15 @@ const GoodCase goodCases[] = {
     {"--in-place with files", {"--in-place", "a", "b"}, {.inputs = {"a", "b"}, .inPlace = true}},
     {"--check with a table", {"--check", "--table", "t.dat"}, {.action = CliAction::check, .tablePath = "t.dat"}},
     {"a number with leading zeros", {"--max-per-keyword", "007"}, {.maxPerEntry = 7}},
+    {"UTF-8 by name or number", {"--encoding", "UTF-8"}, {.codePage = 65001}},
+    {"UTF-8 as a code page", {"--codepage=65001"}, {.codePage = 65001}},
+    {"the other limits", {"--max-links", "5", "--max-per-link=2"}, {.maxPerLink = 2, .maxLinks = 5}},
+    {"a template as it is given", {"--anchor", "[{text}]({link})"}, {.anchorTemplate = "[{text}]({link})"}},
+    {"shorthands: attributes in a fixed order, values escaped", {"--title", "{keyword} & \"more\"", "--rel", "tag", "--class", "kw"},
+     {.anchorTemplate = R"(<a href="{link}" class="kw" rel="tag" title="{keyword} &amp; &quot;more&quot;">{text}</a>)"}},
+    {"--target", {"--html", "--target=_blank"}, {.html = true, .anchorTemplate = R"(<a href="{link}" target="_blank">{text}</a>)"}},
+    {"skipped elements and classes add up", {"--html", "--skip", "H1,nav", "--skip=footer", "--skip-class", "a b", "--no-default-skip"},
+     {.html = true, .defaultSkip = false, .skipElements = {"h1", "nav", "footer"}, .skipClasses = {"a b"}}},
     // --help and --version act at once: what follows them is not even looked at.
     {"--help", {"--help"}, {.action = CliAction::help}},
     {"-h", {"-h", "--bogus"}, {.action = CliAction::help}},
@@ -74,7 +89,13 @@ TEST(CommandLine, GoodCommandLines) {
         EXPECT_EQ(s.linking.ignoreCase, e.ignoreCase);
         EXPECT_EQ(s.linking.wholeWords, e.wholeWords);
         EXPECT_EQ(s.linking.maxPerEntry, e.maxPerEntry);
+        EXPECT_EQ(s.maxPerLink, e.maxPerLink);
+        EXPECT_EQ(s.maxLinks, e.maxLinks);
+        EXPECT_EQ(s.anchorTemplate, e.anchorTemplate);
         EXPECT_TRUE(s.linking.protectedRanges.empty());
+        EXPECT_EQ(s.defaultSkip, e.defaultSkip);
+        EXPECT_EQ(s.skipElements, e.skipElements);
+        EXPECT_EQ(s.skipClasses, e.skipClasses);
     }
 }
 
@@ -104,14 +125,31 @@ const BadCase badCases[] = {
     {{"--max-per-keyword="}, R"(--max-per-keyword: "" is not a number)"},
     {{"--max-per-keyword", "99999999999999999999999"}, R"(--max-per-keyword: "99999999999999999999999" is not a number)"},
     {{"--codepage", "sjis"}, R"(--codepage: "sjis" is not a number)"},
-    {{"--codepage", "65001"},
-     R"(--codepage: "65001" is not a supported code page (932, 936, 949, 950, 874, 1250 to 1258))"},
-    {{"--codepage", "0"}, R"(--codepage: "0" is not a supported code page (932, 936, 949, 950, 874, 1250 to 1258))"},
+    {{"--codepage", "54936"},
+     R"(--codepage: "54936" is not a supported code page (932, 936, 949, 950, 874, 1250 to 1258, 65001))"},
+    {{"--codepage", "0"}, R"(--codepage: "0" is not a supported code page (932, 936, 949, 950, 874, 1250 to 1258, 65001))"},
+    {{"--encoding", "latin1"}, R"(--encoding: "latin1" is not a supported encoding (utf-8; --codepage N for the others))"},
+    {{"--max-links", "x"}, R"(--max-links: "x" is not a number)"},
+    {{"--max-per-link="}, R"(--max-per-link: "" is not a number)"},
+    // Templates: the page's words must stay, fields are the three, and with --html it is one link.
+    {{"--anchor", "<a href=\"{link}\">{keyword}</a>"}, "--anchor: the template must hold {text}, the page's own words"},
+    {{"--anchor", "<a href=\"{url}\">{text}</a>"},
+     "--anchor: unknown field {url} (the fields are {link}, {text} and {keyword})"},
+    {{"--html", "--anchor", "<span>{text}</span>"}, "--anchor: with --html the template must be one <a ...>...</a> element"},
+    {{"--html", "--anchor", "<a href=\"{link}\">{text}</a><a href=x>y</a>"},
+     "--anchor: with --html the template must be one <a ...>...</a> element"},
+    {{"--anchor", "<a href=\"{link}\">{text}</a>", "--rel", "tag"},
+     "--anchor and --class, --rel, --target or --title cannot be used together"},
     {{"--in-place", "-o", "out", "a"}, "--in-place and -o cannot be used together"},
     {{"--in-place"}, R"(--in-place rewrites files: give at least one FILE, and not "-")"},
     {{"--in-place", "a", "-"}, R"(--in-place rewrites files: give at least one FILE, and not "-")"},
     {{"--check", "a.txt"}, "--check reads the table only: it takes no FILE, -o or --in-place"},
     {{"--check", "-o", "out"}, "--check reads the table only: it takes no FILE, -o or --in-place"},
+    {{"--skip", "h1"}, "--skip, --skip-class and --no-default-skip work with --html only"},
+    {{"--no-default-skip"}, "--skip, --skip-class and --no-default-skip work with --html only"},
+    {{"--html", "--skip", "h1,,h2"}, R"(--skip: "h1,,h2" holds an empty element name)"},
+    {{"--html", "--skip="}, R"(--skip: "" holds an empty element name)"},
+    {{"--html", "--skip-class", ""}, "--skip-class: the class name is empty"},
     // The first error is the one reported.
     {{"--codepage", "x", "--bogus"}, R"(--codepage: "x" is not a number)"},
 };

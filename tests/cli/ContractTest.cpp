@@ -22,13 +22,24 @@ std::vector<KeywordEntry> fileOrderOf(const std::vector<KeywordEntry>& entries) 
     return fileOrder;
 }
 
+// Whether two entries have the same keyword: --max-per-keyword gives them one count
+// between them, where the engine's limit counts each entry on its own.
+bool repeatsAKeyword(const std::vector<KeywordEntry>& entries) {
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        for (std::size_t j = 0; j < i; ++j)
+            if (entries[i].keyword == entries[j].keyword) return true;
+    return false;
+}
+
 // The cases that can run through the program: those whose table survives the file and
 // whose options have a command-line form (protected ranges are only made by --html).
-// Left out: a keyword holding a NUL, and the cases with protected ranges of their own.
+// Left out: a keyword holding a NUL, the cases with protected ranges of their own, and a
+// limit over entries that repeat a keyword.
 std::vector<LinkCase> programCases() {
     std::vector<LinkCase> cases;
     for (const LinkCase& c : linkCases())
-        if (c.options.protectedRanges.empty() && std::ranges::all_of(fileOrderOf(c.entries), TableFormat::survivesRoundTrip))
+        if (c.options.protectedRanges.empty() && std::ranges::all_of(fileOrderOf(c.entries), TableFormat::survivesRoundTrip) &&
+            !(c.options.maxPerEntry != LinkEngine::Options::unlimited && repeatsAKeyword(c.entries)))
             cases.push_back(c);
     return cases;
 }

@@ -26,8 +26,8 @@ const ErrorCase errorCases[] = {
     // The command line.
     {"unknown_option", {"--bogus", "-o", "out.txt", "a.txt"}, R"(unknown option "--bogus")"},
     {"bad_number", {"--max-per-keyword", "ten", "-o", "out.txt", "a.txt"}, R"(--max-per-keyword: "ten" is not a number)"},
-    {"unsupported_code_page", {"--codepage", "65001", "a.txt"},
-     R"(--codepage: "65001" is not a supported code page (932, 936, 949, 950, 874, 1250 to 1258))"},
+    {"unsupported_code_page", {"--codepage", "54936", "a.txt"},
+     R"(--codepage: "54936" is not a supported code page (932, 936, 949, 950, 874, 1250 to 1258, 65001))"},
     {"missing_value", {"a.txt", "--table"}, "--table needs a value"},
     {"in_place_without_files", {"--in-place"}, R"(--in-place rewrites files: give at least one FILE, and not "-")"},
     // The table.

@@ -1,0 +1,40 @@
+#pragma once
+// Unicode simple case folding (CaseFolding.txt, status C and S) of UTF-8 text, for
+// --ignore-case: "ZÜRICH" and "Zürich" fold alike, and so do "Σ", "σ" and "ς". Each
+// character folds to one character; invalid bytes stay as they are.
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace CaseFolding {
+
+char32_t fold(char32_t c);  // fold(U'Ü') == U'ü', fold(U'\u212A') == U'k'
+
+std::string fold(std::string_view utf8);  // fold("ZÜRICH") == "zürich"
+
+// A text folded, and where its characters came from. A few characters fold to one of
+// another UTF-8 length (U+212A KELVIN SIGN, three bytes, to "k"); only then do offsets
+// differ, and the maps between them are kept.
+class FoldedText {
+public:
+    explicit FoldedText(std::string_view utf8);
+
+    std::string_view text() const { return folded_; }
+
+    // The offset in the original text of a character boundary of the folded one, or
+    // npos when `folded` lies inside a character.
+    std::size_t originalOffset(std::size_t folded) const { return same_ ? folded : toOriginal_[folded]; }
+    // The folded offset of the character that starts at `original` (of one that starts
+    // before it when `original` lies inside a character); size() maps to size().
+    std::size_t foldedOffset(std::size_t original) const { return same_ ? original : toFolded_[original]; }
+
+    static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+
+private:
+    std::string folded_;
+    bool same_ = true;
+    std::vector<std::size_t> toOriginal_, toFolded_;
+};
+
+}  // namespace CaseFolding

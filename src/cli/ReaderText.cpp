@@ -1,0 +1,121 @@
+#include "ReaderText.h"
+
+#include "CharacterReferences.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+constexpr char undecodable = '\xFF';
+
+}  // namespace
+
+ReaderText::ReaderText(std::string_view page, const HtmlScan& scan, bool utf8) {
+    text_.reserve(page.size());
+    std::size_t at = 0;
+    if (page.starts_with(byteOrderMark)) {
+        replacements_.push_back({0, 0, 0, byteOrderMark.size()});
+        at = byteOrderMark.size();
+    }
+    // References are decoded in the stretches between protected ranges.
+    auto decodeUpTo = [&](std::size_t end) {
+        while (at < end) {
+            const std::size_t amp = page.find('&', at);
+            const std::size_t copyEnd = std::min(amp, end);
+            text_.append(page.substr(at, copyEnd - at));
+            at = copyEnd;
+            if (at == end) return;
+            const CharacterReference r = readCharacterReference(page.substr(at, end - at), ReferencePlace::text);
+            if (r.length == 0) {
+                text_.push_back('&');
+                ++at;
+                continue;
+            }
+            const std::size_t textBegin = text_.size();
+            if (r.first == 0xA0 && r.second == 0) {
+                text_.push_back(' ');
+            } else if (utf8) {
+                appendUtf8(text_, r.first);
+                if (r.second != 0) appendUtf8(text_, r.second);
+            } else if (r.first < 0x80 && r.second < 0x80) {
+                text_.push_back(static_cast<char>(r.first));
+                if (r.second != 0) text_.push_back(static_cast<char>(r.second));
+            } else {
+                text_.push_back(undecodable);
+                protected_.push_back({textBegin, textBegin + 1});
+            }
+            replacements_.push_back({textBegin, text_.size() - textBegin, at, r.length});
+            at += r.length;
+        }
+    };
+    std::vector<LinkEngine::ByteRange> decodedProtected;
+    for (const LinkEngine::ByteRange& p : scan.protectedRanges) {
+        decodeUpTo(std::max(p.begin, at));
+        const std::size_t begin = std::max(p.begin, at);
+        if (p.end > begin) text_.append(page.substr(begin, p.end - begin));
+        at = std::max(at, p.end);
+    }
+    decodeUpTo(page.size());
+
+    for (const LinkEngine::ByteRange& p : scan.protectedRanges) {
+        const LinkEngine::ByteRange r{textOffset(p.begin), textOffset(p.end)};
+        if (r.begin < r.end) decodedProtected.push_back(r);
+    }
+    // The undecodable references' bytes are few; one sorted list for the engine.
+    protected_.insert(protected_.end(), decodedProtected.begin(), decodedProtected.end());
+    std::ranges::sort(protected_, {}, &LinkEngine::ByteRange::begin);
+    for (const LinkEngine::ByteRange& m : scan.inlineMarkup) inlineMarkup_.push_back({textOffset(m.begin), textOffset(m.end)});
+}
+
+const ReaderText::Replacement* ReaderText::replacementAtOrBefore(std::size_t offset) const {
+    const auto after = std::ranges::upper_bound(replacements_, offset, {}, &Replacement::textBegin);
+    return after == replacements_.begin() ? nullptr : &*(after - 1);
+}
+
+bool ReaderText::isPageBoundary(std::size_t offset) const {
+    const Replacement* r = replacementAtOrBefore(offset);
+    return !r || offset == r->textBegin || offset >= r->textBegin + r->textLength;
+}
+
+std::size_t ReaderText::pageOffset(std::size_t offset) const {
+    const Replacement* r = replacementAtOrBefore(offset);
+    if (!r) return offset;
+    if (offset == r->textBegin && r->textLength > 0) return r->pageBegin;
+    return r->pageBegin + r->pageLength + (offset - r->textBegin - r->textLength);
+}
+
+// For page offsets outside references.
+std::size_t ReaderText::textOffset(std::size_t pageOffset) const {
+    const auto after = std::ranges::upper_bound(replacements_, pageOffset, {},
+                                                [](const Replacement& r) { return r.pageBegin + r.pageLength; });
+    if (after == replacements_.begin()) return pageOffset;
+    const Replacement& r = *(after - 1);
+    return r.textBegin + r.textLength + (pageOffset - r.pageBegin - r.pageLength);
+}
+
+bool isValidUtf8(std::string_view bytes) {
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t size = bytes.size();
+    for (std::size_t i = 0; i < size;) {
+        if (b[i] < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t length;
+        unsigned char low = 0x80, high = 0xBF;  // the second byte's range
+        if (b[i] >= 0xC2 && b[i] <= 0xDF) length = 2;
+        else if (b[i] == 0xE0) length = 3, low = 0xA0;
+        else if (b[i] == 0xED) length = 3, high = 0x9F;  // no surrogates
+        else if (b[i] >= 0xE1 && b[i] <= 0xEF) length = 3;
+        else if (b[i] == 0xF0) length = 4, low = 0x90;
+        else if (b[i] == 0xF4) length = 4, high = 0x8F;
+        else if (b[i] >= 0xF1 && b[i] <= 0xF3) length = 4;
+        else return false;
+        if (size - i < length || b[i + 1] < low || b[i + 1] > high) return false;
+        for (std::size_t k = 2; k < length; ++k)
+            if (b[i + k] < 0x80 || b[i + k] > 0xBF) return false;
+        i += length;
+    }
+    return true;
+}

@@ -21,8 +21,7 @@ ReaderText::ReaderText(std::string_view page, const HtmlScan& scan, bool utf8) {
     // References are decoded in the stretches between protected ranges.
     auto decodeUpTo = [&](std::size_t end) {
         while (at < end) {
-            const std::size_t amp = page.find('&', at);
-            const std::size_t copyEnd = std::min(amp, end);
+            const std::size_t copyEnd = std::min(page.substr(0, end).find('&', at), end);
             text_.append(page.substr(at, copyEnd - at));
             at = copyEnd;
             if (at == end) return;

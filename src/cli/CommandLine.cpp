@@ -120,11 +120,15 @@ void setAttribute(Parser& p, std::string_view, std::string_view value) {
     p.settings().anchorAttributes.*Attribute = std::string(value);
 }
 
-// --skip h1,h2,nav: element names, added to the skipped ones.
+// --skip h1,h2,nav: element names, added to the skipped ones; spaces around a name are
+// dropped ("h1, h2").
 void addSkippedElements(Parser& p, std::string_view name, std::string_view value) {
     for (std::size_t at = 0; at <= value.size();) {
         const std::size_t comma = std::min(value.find(',', at), value.size());
-        std::string element(value.substr(at, comma - at));
+        std::string_view item = value.substr(at, comma - at);
+        while (!item.empty() && std::isspace(static_cast<unsigned char>(item.front()))) item.remove_prefix(1);
+        while (!item.empty() && std::isspace(static_cast<unsigned char>(item.back()))) item.remove_suffix(1);
+        std::string element(item);
         if (element.empty()) return p.fail(std::string(name) + ": " + quoted(value) + " holds an empty element name");
         std::ranges::transform(element, element.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
         p.settings().skipElements.push_back(std::move(element));

@@ -22,9 +22,9 @@ enum Kind : std::uint32_t {
     isHeadContentBit = 1u << 11,
 };
 
-const std::unordered_map<std::string_view, std::uint32_t>& kinds() {
+const std::unordered_map<std::string_view, std::uint32_t, HtmlElementKinds::NameHash>& kinds() {
     static const auto table = [] {
-        std::unordered_map<std::string_view, std::uint32_t> t;
+        std::unordered_map<std::string_view, std::uint32_t, HtmlElementKinds::NameHash> t;
         auto add = [&](std::uint32_t bit, std::initializer_list<std::string_view> names) {
             for (std::string_view n : names) t[n] |= bit;
         };

@@ -1,9 +1,21 @@
 #pragma once
 // The groups of HTML element names that the tree construction rules name (lower case,
 // HTML namespace unless said otherwise).
+#include <cstddef>
 #include <string_view>
 
 namespace HtmlElementKinds {
+
+// A hash for tag names, which are short: cheaper than the standard one, and it takes
+// std::string and std::string_view alike.
+struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const {
+        std::size_t h = name.size();
+        for (char c : name) h = h * 31 + static_cast<unsigned char>(c);
+        return h;
+    }
+};
 
 bool isVoid(std::string_view name);                 // no content, no end tag: br, img, ...
 bool isSpecial(std::string_view name);              // HTML5's "special" category (HTML names)

@@ -73,6 +73,16 @@ bool HtmlTokenizer::next(HtmlToken& token) {
     return true;
 }
 
+// Behind the first "-->" or "--!>" from `from` on, or the end of the text.
+std::size_t HtmlTokenizer::commentEnd(std::size_t from) const {
+    for (std::size_t dashes = from; (dashes = html_.find("--", dashes)) != npos; ++dashes) {
+        const std::string_view rest = html_.substr(dashes + 2);
+        if (rest.starts_with(">")) return dashes + 3;
+        if (rest.starts_with("!>")) return dashes + 4;
+    }
+    return html_.size();
+}
+
 // "<!--", "<!DOCTYPE", "<![CDATA[" in foreign content, or else a bogus comment up to ">".
 void HtmlTokenizer::readMarkupDeclaration(HtmlToken& token, std::size_t lessThan) {
     auto upTo = [&](std::size_t found, std::size_t length) { return found == npos ? html_.size() : found + length; };
@@ -81,7 +91,7 @@ void HtmlTokenizer::readMarkupDeclaration(HtmlToken& token, std::size_t lessThan
         std::size_t end;
         if (html_.substr(content).starts_with(">")) end = content + 1;
         else if (html_.substr(content).starts_with("->")) end = content + 2;
-        else end = std::min(upTo(html_.find("-->", content), 3), upTo(html_.find("--!>", content), 4));
+        else end = commentEnd(content);
         finish(token, HtmlToken::Kind::comment, lessThan, end);
     } else if (startsWithIgnoringCase(html_, lessThan + 2, "doctype")) {
         finish(token, HtmlToken::Kind::doctype, lessThan, upTo(html_.find('>', lessThan), 1));

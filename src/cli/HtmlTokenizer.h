@@ -61,6 +61,7 @@ public:
 private:
     void readTag(HtmlToken& token, std::size_t lessThan, bool isEnd);
     void readMarkupDeclaration(HtmlToken& token, std::size_t lessThan);
+    std::size_t commentEnd(std::size_t from) const;
     void readRawContent(HtmlToken& token);
     std::size_t rawTextEnd() const;
     std::size_t scriptDataEnd() const;

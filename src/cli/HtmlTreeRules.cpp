@@ -473,7 +473,7 @@ bool HtmlTreeRules::currentIsTableLike() const {
 }
 
 bool HtmlTreeRules::isOpen(std::string_view name) const {
-    const auto found = openCount_.find(std::string(name));
+    const auto found = openCount_.find(name);
     return found != openCount_.end() && found->second > 0;
 }
 

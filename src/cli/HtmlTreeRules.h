@@ -30,10 +30,12 @@
 //   - </template> while a block (or foreign content) is still open inside the template does
 //     nothing, as html5lib reads it, where HTML5 closes the template: the text that follows
 //     stays protected, as the template is skipped by default.
+#include "HtmlElementKinds.h"
 #include "HtmlScanner.h"
 #include "HtmlTokenizer.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -113,7 +115,8 @@ private:
     const HtmlSkipRules& skip_;
     HtmlTokenizer tokenizer_;
     std::vector<Element> stack_;
-    std::unordered_map<std::string, std::uint32_t> openCount_;  // HTML elements on the stack by name
+    // HTML elements on the stack by name.
+    std::unordered_map<std::string, std::uint32_t, HtmlElementKinds::NameHash, std::equal_to<>> openCount_;
     std::size_t blockingOnStack_ = 0;  // elements on the stack whose text is never linked
     std::vector<bool> onStack_;        // by element id
     std::vector<FormattingEntry> formatting_;

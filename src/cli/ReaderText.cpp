@@ -21,8 +21,7 @@ ReaderText::ReaderText(std::string_view page, const HtmlScan& scan, bool utf8) {
     // References are decoded in the stretches between protected ranges.
     auto decodeUpTo = [&](std::size_t end) {
         while (at < end) {
-            const std::size_t amp = page.find('&', at);
-            const std::size_t copyEnd = std::min(amp, end);
+            const std::size_t copyEnd = std::min(page.substr(0, end).find('&', at), end);
             text_.append(page.substr(at, copyEnd - at));
             at = copyEnd;
             if (at == end) return;
@@ -62,9 +61,9 @@ ReaderText::ReaderText(std::string_view page, const HtmlScan& scan, bool utf8) {
         const LinkEngine::ByteRange r{textOffset(p.begin), textOffset(p.end)};
         if (r.begin < r.end) decodedProtected.push_back(r);
     }
-    // The undecodable references' bytes are few; one sorted list for the engine.
+    // The undecodable references' bytes (in pages of other code pages only) join the list,
+    // which the engine takes in any order.
     protected_.insert(protected_.end(), decodedProtected.begin(), decodedProtected.end());
-    std::ranges::sort(protected_, {}, &LinkEngine::ByteRange::begin);
     for (const LinkEngine::ByteRange& m : scan.inlineMarkup) inlineMarkup_.push_back({textOffset(m.begin), textOffset(m.end)});
 }
 

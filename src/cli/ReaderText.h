@@ -22,7 +22,8 @@ public:
     ReaderText(std::string_view page, const HtmlScan& scan, bool utf8);
 
     std::string_view text() const { return text_; }
-    // The scan's protected ranges (and the undecodable references), in offsets of text().
+    // The scan's protected ranges (and the undecodable references), in offsets of text();
+    // ascending but for the undecodable references, which come first.
     const std::vector<LinkEngine::ByteRange>& protectedRanges() const { return protected_; }
     // The scan's inline markup in offsets of text().
     const std::vector<LinkEngine::ByteRange>& inlineMarkup() const { return inlineMarkup_; }

@@ -63,7 +63,7 @@ const GoodCase goodCases[] = {
     {"shorthands: attributes in a fixed order, values escaped", {"--title", "{keyword} & \"more\"", "--rel", "tag", "--class", "kw"},
      {.anchorTemplate = R"(<a href="{link}" class="kw" rel="tag" title="{keyword} &amp; &quot;more&quot;">{text}</a>)"}},
     {"--target", {"--html", "--target=_blank"}, {.html = true, .anchorTemplate = R"(<a href="{link}" target="_blank">{text}</a>)"}},
-    {"skipped elements and classes add up", {"--html", "--skip", "H1,nav", "--skip=footer", "--skip-class", "a b", "--no-default-skip"},
+    {"skipped elements and classes add up", {"--html", "--skip", "H1, nav", "--skip=footer", "--skip-class", "a b", "--no-default-skip"},
      {.html = true, .defaultSkip = false, .skipElements = {"h1", "nav", "footer"}, .skipClasses = {"a b"}}},
     // --help and --version act at once: what follows them is not even looked at.
     {"--help", {"--help"}, {.action = CliAction::help}},
@@ -149,6 +149,7 @@ const BadCase badCases[] = {
     {{"--no-default-skip"}, "--skip, --skip-class and --no-default-skip work with --html only"},
     {{"--html", "--skip", "h1,,h2"}, R"(--skip: "h1,,h2" holds an empty element name)"},
     {{"--html", "--skip="}, R"(--skip: "" holds an empty element name)"},
+    {{"--html", "--skip", "h1, "}, R"(--skip: "h1, " holds an empty element name)"},
     {{"--html", "--skip-class", ""}, "--skip-class: the class name is empty"},
     // The first error is the one reported.
     {{"--codepage", "x", "--bogus"}, R"(--codepage: "x" is not a number)"},

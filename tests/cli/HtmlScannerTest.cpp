@@ -49,6 +49,7 @@ const ScanCase tokenCases[] = {
     {"bogus comments: <? and <!", "a<?xml x?>b<!x>c", "a|b|c"},
     {"comments", "a<!-- x -->b<!-->c<!--->d<!-- --!>e", "a|b|c|d|e"},
     {"a comment holding markup and --", "<!-- <a> -- -->z", "z"},
+    {"a comment ending in --->, one with --! inside", "<!-- a --->b<!-- --!x -->c", "b|c"},
     {"a comment cut off by the end", "x<!-- cat", "x"},
     {"a doctype ends at its first >", "<!DOCTYPE html PUBLIC \"a>b\">x", "b\">x"},
     {"a byte order mark", "\xEF\xBB\xBFYork", "York"},

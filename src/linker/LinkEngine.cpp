@@ -45,10 +45,18 @@ void forEachTrailByte(std::string_view keyword, const CodePage& cp, Visit&& visi
 // where occurrences are more than half the text's bytes (see chooseInGroups).
 class MatchChooser {
 public:
-    MatchChooser(std::string_view text, const PreparedParts& table, std::span<const ByteRange> protectedRanges)
+    MatchChooser(std::string_view text, const PreparedParts& table, const TextSettings& settings)
         : text_(text), table_(table), keywords_(table.keywords), cp_(table.cp), options_(table.options),
-          claims_(text.size()) {
-        for (const ByteRange& r : protectedRanges) {
+          claims_(text.size()), skipped_(settings.skippedEntries) {
+        for (const std::size_t k : skipped_) {
+            const std::uint32_t p = k < table.patternOf.size() ? table.patternOf[k] : noPattern;
+            if (p == noPattern || turnOf(p) != k) continue;
+            std::size_t turn = noTurn;
+            for (std::size_t i = table.keywordsBegin[p]; i < table.keywordsBegin[p + 1] && turn == noTurn; ++i)
+                if (!isSkipped(table.keywordsOfPattern[i])) turn = table.keywordsOfPattern[i];
+            turnOverrides_.push_back({p, turn});
+        }
+        for (const ByteRange& r : settings.protectedRanges) {
             claims_.claim(std::min(r.begin, text.size()), std::min(r.end, text.size()));
             protectsBytes_ = true;
         }
@@ -65,6 +73,18 @@ public:
     }
 
 private:
+    static constexpr std::size_t noTurn = static_cast<std::size_t>(-1);
+
+    bool isSkipped(std::size_t keyword) const { return !skipped_.empty() && std::ranges::binary_search(skipped_, keyword); }
+
+    // The first keyword with pattern p that this text does not skip, the one that settles its
+    // isolated groups; noTurn when the text skips them all.
+    std::size_t turnOf(std::uint32_t p) const {
+        for (const auto& [pattern, turn] : turnOverrides_)
+            if (pattern == p) return turn;
+        return table_.firstKeyword[p];
+    }
+
     // An occurrence that overlaps no other one can be settled as soon as the scan has gone
     // past it, when its fate depends on nothing else: in a single-byte code page (a scan
     // stands on every byte, wherever its segment starts) and with no limit per entry. Then
@@ -89,13 +109,14 @@ private:
     public:
         static constexpr std::size_t smallGroup = 16;
 
-        IsolatedGroups(const MatchChooser& chooser, const KeywordAutomaton& automaton,
-                       const std::vector<std::size_t>& firstKeyword, std::vector<MatchList::Packed>& settled)
-            : chooser_(chooser), automaton_(automaton), firstKeyword_(firstKeyword), settled_(settled) {}
+        IsolatedGroups(const MatchChooser& chooser, const KeywordAutomaton& automaton, std::vector<MatchList::Packed>& settled)
+            : chooser_(chooser), automaton_(automaton), settled_(settled) {}
 
         template <class Keep>
         void add(std::uint32_t pattern, std::size_t start, std::size_t reach, Keep&& keep) {
             if (reach >= end_) finish();
+            const std::size_t turn = chooser_.turnOf(pattern);
+            if (turn == noTurn) return;  // no keyword of the text has it
             const std::size_t end = start + automaton_.patternLength(pattern);
             end_ = std::max(end_, end);
             if (large_) {
@@ -109,7 +130,7 @@ private:
                 size_ = 0;
                 return;
             }
-            group_[size_++] = {firstKeyword_[pattern], start, end, pattern};
+            group_[size_++] = {turn, start, end, pattern};
         }
 
         // Settles the open group; call when the scan is over.
@@ -167,7 +188,6 @@ private:
 
         const MatchChooser& chooser_;
         const KeywordAutomaton& automaton_;
-        const std::vector<std::size_t>& firstKeyword_;
         std::vector<MatchList::Packed>& settled_;
         Candidate group_[smallGroup];
         std::size_t size_ = 0;
@@ -265,7 +285,7 @@ private:
         // Article-like text has a match every 15 bytes or so: room for that from the start
         // spares copies as the list grows.
         part.settled.reserve(std::min<std::size_t>((part.to - part.from) / 12, 8 << 20));
-        IsolatedGroups groups(*this, automaton, table_.firstKeyword, part.settled);
+        IsolatedGroups groups(*this, automaton, part.settled);
         automaton.scan(text_, part.from, part.to, [&](std::uint32_t p, std::size_t start, std::size_t reach) {
             if (part.keptAll)
                 groups.add(p, start, reach, keep);
@@ -341,7 +361,7 @@ private:
         std::vector<std::pair<std::size_t, std::size_t>> turns;
         for (std::size_t r = 0; r < runs.size(); ++r)
             for (std::size_t i = table_.keywordsBegin[runs[r].pattern]; i < table_.keywordsBegin[runs[r].pattern + 1]; ++i)
-                turns.push_back({table_.keywordsOfPattern[i], r});
+                if (!isSkipped(table_.keywordsOfPattern[i])) turns.push_back({table_.keywordsOfPattern[i], r});
         std::ranges::sort(turns);
         for (const auto& [keyword, r] : turns) chooseFor(keyword, occurrences.data() + runs[r].begin, runs[r].size);
     }
@@ -411,7 +431,7 @@ private:
             for (std::uint32_t p : newPatterns) wanted[p] = false;
             for (std::size_t k = first; k < last; ++k) {
                 const std::uint32_t p = patternOf[k];
-                if (p == noPattern) continue;
+                if (p == noPattern || isSkipped(k)) continue;
                 std::size_t size = lists[p].size();
                 chooseFor(k, lists[p].data(), size);
                 lists[p].resize(size);
@@ -519,6 +539,8 @@ private:
     const Options& options_;
     ClaimedBytes claims_;
     std::optional<CharacterStarts> starts_;
+    std::span<const std::size_t> skipped_;
+    std::vector<std::pair<std::uint32_t, std::size_t>> turnOverrides_;  // (pattern, turn) where a skip changes it
     bool protectsBytes_ = false;
     std::vector<Match> matches_;
     // The matches settled during the first pass, in text order: one list for each stretch
@@ -532,24 +554,24 @@ bool isWordByte(unsigned char b) {
     return isAsciiLetter(b) || (b >= '0' && b <= '9') || b == '_' || b >= 0x80;
 }
 
-std::vector<Match> findMatches(std::string_view text, const PreparedTable& table, std::span<const ByteRange> protectedRanges) {
-    return MatchChooser(text, table.parts(), protectedRanges).run().toVector();
+std::vector<Match> findMatches(std::string_view text, const PreparedTable& table, const TextSettings& settings) {
+    return MatchChooser(text, table.parts(), settings).run().toVector();
 }
 
-void insertLinks(std::string_view text, const PreparedTable& table, std::span<const ByteRange> protectedRanges,
+void insertLinks(std::string_view text, const PreparedTable& table, const TextSettings& settings,
                  std::string& out) {
-    const MatchList matches = MatchChooser(text, table.parts(), protectedRanges).run();
+    const MatchList matches = MatchChooser(text, table.parts(), settings).run();
     const LinkedText linked(text, *table.parts().heads, matches, LinkedText::wholeText);
     out.clear();
     if (linked.pieceCount() > 0) linked.makePiece(0, out);
 }
 
 // The pieces are made on other threads while this one writes the ones made already.
-void writeLinks(std::string_view text, const PreparedTable& table, std::span<const ByteRange> protectedRanges,
+void writeLinks(std::string_view text, const PreparedTable& table, const TextSettings& settings,
                 const std::function<void(std::string_view)>& write) {
     // Article-like text comes out about four times as long: pieces of about a MiB.
     constexpr std::size_t pieceTextBytes = 256 << 10, piecesAhead = 8;
-    const MatchList matches = MatchChooser(text, table.parts(), protectedRanges).run();
+    const MatchList matches = MatchChooser(text, table.parts(), settings).run();
     const LinkedText linked(text, *table.parts().heads, matches, pieceTextBytes);
     makeInOrder(linked.pieceCount(), threadsFor(text.size(), table.parts().options.threads) - 1, piecesAhead,
                 [&](std::size_t i, std::string& piece) { linked.makePiece(i, piece); }, write);
@@ -558,19 +580,19 @@ void writeLinks(std::string_view text, const PreparedTable& table, std::span<con
 // One text alone: its table is prepared for it, the text itself the sample.
 std::vector<Match> findMatches(std::string_view text, std::span<const std::string_view> keywords, const CodePage& cp,
                                const Options& options) {
-    return findMatches(text, PreparedTable(keywords, cp, options, text), options.protectedRanges);
+    return findMatches(text, PreparedTable(keywords, cp, options, text), {options.protectedRanges});
 }
 
 std::string insertLinks(std::string_view text, const std::vector<KeywordEntry>& entries, const CodePage& cp,
                         const Options& options) {
     std::string out;
-    insertLinks(text, PreparedTable(entries, cp, options, text), options.protectedRanges, out);
+    insertLinks(text, PreparedTable(entries, cp, options, text), {options.protectedRanges}, out);
     return out;
 }
 
 void writeLinks(std::string_view text, const std::vector<KeywordEntry>& entries, const CodePage& cp,
                 const Options& options, const std::function<void(std::string_view)>& write) {
-    writeLinks(text, PreparedTable(entries, cp, options, text), options.protectedRanges, write);
+    writeLinks(text, PreparedTable(entries, cp, options, text), {options.protectedRanges}, write);
 }
 
 }  // namespace LinkEngine

@@ -51,16 +51,24 @@ private:
     std::unique_ptr<const LinkEngineDetail::PreparedParts> parts_;
 };
 
+// What one text brings besides its bytes.
+struct TextSettings {
+    // As Options::protectedRanges, for this text.
+    std::span<const ByteRange> protectedRanges = {};
+    // Entries (their indices, ascending) that this text leaves out, as if the table did not
+    // have them: a page's links to itself, for instance. Each costs about the number of
+    // entries with the same keyword.
+    std::span<const std::size_t> skippedEntries = {};
+};
+
 // As the functions of the same names in LinkEngine.h, with the table's entries and options.
-std::vector<Match> findMatches(std::string_view text, const PreparedTable& table,
-                               std::span<const ByteRange> protectedRanges = {});
+std::vector<Match> findMatches(std::string_view text, const PreparedTable& table, const TextSettings& settings = {});
 
 // Puts the linked text in `out`, replacing what it held; its memory is used again, so that a
 // caller linking many texts in turn allocates little. Needs a table made with links.
-void insertLinks(std::string_view text, const PreparedTable& table, std::span<const ByteRange> protectedRanges,
-                 std::string& out);
+void insertLinks(std::string_view text, const PreparedTable& table, const TextSettings& settings, std::string& out);
 
-void writeLinks(std::string_view text, const PreparedTable& table, std::span<const ByteRange> protectedRanges,
+void writeLinks(std::string_view text, const PreparedTable& table, const TextSettings& settings,
                 const std::function<void(std::string_view)>& write);
 
 }  // namespace LinkEngine

@@ -239,10 +239,31 @@ TEST(Agreement, PreparedTableLinksOtherTexts) {
         const LinkEngine::PreparedTable table(c.entries, c.cp, c.options, sample);
         std::string linked = "held before";
         for (const std::string& text : {c.text, randomString(random, alphabet, 40), std::string(), sample}) {
-            LinkEngine::insertLinks(text, table, c.options.protectedRanges, linked);
+            LinkEngine::insertLinks(text, table, {c.options.protectedRanges}, linked);
             ASSERT_EQ(linked, ReferenceLinker::insertLinks(text, c.entries, c.cp, c.options))
                 << "seed " << seed << ", text " << text << "\n" << describe(c);
         }
+    }
+}
+
+// Entries that a text skips leave it as a table without them would: the others link what
+// the skipped ones would have taken, and duplicates of a skipped keyword still link.
+TEST(Agreement, SkippedEntriesAsIfLeftOut) {
+    for (std::uint64_t seed = 0; seed < caseCount / 4; ++seed) {
+        const GeneratedCase c = generate(seed, true);
+        SeededRandom random(seed ^ 0x5EED);
+        std::vector<std::size_t> skipped;
+        std::vector<KeywordEntry> kept;
+        for (std::size_t k = 0; k < c.entries.size(); ++k) {
+            if (random.chance(35))
+                skipped.push_back(k);
+            else
+                kept.push_back(c.entries[k]);
+        }
+        const LinkEngine::PreparedTable table(c.entries, c.cp, c.options, c.text);
+        std::string linked;
+        LinkEngine::insertLinks(c.text, table, {c.options.protectedRanges, skipped}, linked);
+        ASSERT_EQ(linked, ReferenceLinker::insertLinks(c.text, kept, c.cp, c.options)) << "seed " << seed << "\n" << describe(c);
     }
 }
 

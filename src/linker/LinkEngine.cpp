@@ -558,23 +558,25 @@ std::vector<Match> findMatches(std::string_view text, const PreparedTable& table
     return MatchChooser(text, table.parts(), settings).run().toVector();
 }
 
-void insertLinks(std::string_view text, const PreparedTable& table, const TextSettings& settings,
-                 std::string& out) {
+std::size_t insertLinks(std::string_view text, const PreparedTable& table, const TextSettings& settings,
+                        std::string& out) {
     const MatchList matches = MatchChooser(text, table.parts(), settings).run();
     const LinkedText linked(text, *table.parts().heads, matches, LinkedText::wholeText);
     out.clear();
     if (linked.pieceCount() > 0) linked.makePiece(0, out);
+    return matches.size();
 }
 
 // The pieces are made on other threads while this one writes the ones made already.
-void writeLinks(std::string_view text, const PreparedTable& table, const TextSettings& settings,
-                const std::function<void(std::string_view)>& write) {
+std::size_t writeLinks(std::string_view text, const PreparedTable& table, const TextSettings& settings,
+                       const std::function<void(std::string_view)>& write) {
     // Article-like text comes out about four times as long: pieces of about a MiB.
     constexpr std::size_t pieceTextBytes = 256 << 10, piecesAhead = 8;
     const MatchList matches = MatchChooser(text, table.parts(), settings).run();
     const LinkedText linked(text, *table.parts().heads, matches, pieceTextBytes);
     makeInOrder(linked.pieceCount(), threadsFor(text.size(), table.parts().options.threads) - 1, piecesAhead,
                 [&](std::size_t i, std::string& piece) { linked.makePiece(i, piece); }, write);
+    return matches.size();
 }
 
 // One text alone: its table is prepared for it, the text itself the sample.

@@ -65,10 +65,11 @@ struct TextSettings {
 std::vector<Match> findMatches(std::string_view text, const PreparedTable& table, const TextSettings& settings = {});
 
 // Puts the linked text in `out`, replacing what it held; its memory is used again, so that a
-// caller linking many texts in turn allocates little. Needs a table made with links.
-void insertLinks(std::string_view text, const PreparedTable& table, const TextSettings& settings, std::string& out);
+// caller linking many texts in turn allocates little. Needs a table made with links. Both
+// return the number of anchors.
+std::size_t insertLinks(std::string_view text, const PreparedTable& table, const TextSettings& settings, std::string& out);
 
-void writeLinks(std::string_view text, const PreparedTable& table, const TextSettings& settings,
+std::size_t writeLinks(std::string_view text, const PreparedTable& table, const TextSettings& settings,
                 const std::function<void(std::string_view)>& write);
 
 }  // namespace LinkEngine

@@ -13,6 +13,8 @@
 #include "Usage.h"
 
 #include <algorithm>
+#include <exception>
+#include <filesystem>
 #include <cstdio>
 #include <functional>
 #include <optional>
@@ -37,10 +39,11 @@ LoadedTable loadTableOf(const CliSettings& settings) {
 // links to itself left out (--site-root).
 class Linker {
 public:
-    Linker(const CliSettings& settings, std::vector<KeywordEntry> entries, std::string_view sample)
+    // `sample` and `textBytes` as for PreparedTable.
+    Linker(const CliSettings& settings, std::vector<KeywordEntry> entries, std::string_view sample, std::size_t textBytes)
         : settings_(settings), entries_(std::move(entries)),
           table_(entries_, settings.codePage == 0 ? CodePage::singleByte() : CodePage::byNumber(settings.codePage),
-                 settings.linking, sample) {
+                 settings.linking, sample, textBytes) {
         if (settings.siteRoot) selfLinks_.emplace(entries_, *settings.siteRoot, settings.baseUrl);
     }
 
@@ -85,17 +88,26 @@ Destination destinationOf(const CliSettings& s) {
     return Destination::standardOutput;
 }
 
-// A page like the others, for the automaton's layout: the first input that is a file.
-std::string sampleOf(const std::vector<std::string>& inputs) {
-    for (const std::string& input : inputs)
-        if (input != standardStreamArgument) {
-            try {
-                return std::string(readWholeFile(input).view());
-            } catch (const CliError&) {
-                return {};  // reported when the file's turn comes
-            }
+// Pages like the others, for the automaton's layout: the first files, up to 1 MiB.
+struct Sample {
+    std::string text;
+    std::size_t files = 0;
+};
+
+Sample sampleOf(const std::vector<std::string>& inputs) {
+    constexpr std::size_t sampleBytes = 1 << 20, sampleFiles = 64;
+    Sample sample;
+    for (const std::string& input : inputs) {
+        if (sample.files == sampleFiles || sample.text.size() >= sampleBytes) break;
+        if (input == standardStreamArgument) continue;
+        try {
+            sample.text += readWholeFile(input).view().substr(0, sampleBytes - sample.text.size());
+            ++sample.files;
+        } catch (const CliError&) {
+            // reported when the file's turn comes
         }
-    return {};
+    }
+    return sample;
 }
 
 // One input: linked in pieces straight to where it goes, never held whole.
@@ -106,7 +118,7 @@ void linkOne(const CliSettings& settings, std::vector<KeywordEntry> entries, con
     if (destination == Destination::inPlace) output.emplace(input);
     const FileBytes bytes = readWholeFile(input);
     const std::string_view text = bytes.view();
-    const Linker linker(settings, std::move(entries), text);
+    const Linker linker(settings, std::move(entries), text, text.size());
     FileOutcome outcome;
     outcome.bytesIn = text.size();
     outcome.anchors = linker.link(input, text, [&](std::string_view piece) {
@@ -124,10 +136,31 @@ void linkOne(const CliSettings& settings, std::vector<KeywordEntry> entries, con
     report.fileDone(input, outcome);
 }
 
-// Many inputs: linked side by side on the machine's threads, each whole, and handed on in
-// their order. In place, every changed file is written to its temporary file first; only
-// when all are done do they replace their files, so that an error leaves every file as it
-// was. A file whose content does not change is not rewritten.
+// Consecutive inputs handed to one thread at a time: about 1 MiB, or 64 files, so that
+// small files cost few hand-overs between threads. Standard input goes alone.
+std::vector<std::size_t> batchStarts(const std::vector<std::string>& inputs) {
+    constexpr std::uintmax_t batchBytes = 1 << 20;
+    constexpr std::size_t batchFiles = 64;
+    std::vector<std::size_t> starts;
+    std::uintmax_t bytes = batchBytes;
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        std::error_code ec;
+        const std::uintmax_t size = inputs[i] == standardStreamArgument ? batchBytes : std::filesystem::file_size(inputs[i], ec);
+        if (bytes >= batchBytes || i - starts.back() == batchFiles) {
+            starts.push_back(i);
+            bytes = 0;
+        }
+        bytes += ec ? 0 : size;
+    }
+    starts.push_back(inputs.size());
+    return starts;
+}
+
+// Many inputs: linked side by side on the machine's threads, a batch at a time, each file
+// whole, and handed on in their order: output, reports, and the first error. In place,
+// every changed file is written to its temporary file first; only when all are done do
+// they replace their files, so that an error leaves every file as it was. A file whose
+// content does not change is not rewritten.
 void linkMany(const CliSettings& settings, std::vector<KeywordEntry> entries, const std::vector<std::string>& inputs,
               RunReport& report) {
     const Destination destination = destinationOf(settings);
@@ -135,34 +168,49 @@ void linkMany(const CliSettings& settings, std::vector<KeywordEntry> entries, co
         for (const std::string& input : inputs) checkReadable(input);
     std::optional<ReplacementFile> output;
     if (destination == Destination::outputFile) output.emplace(*settings.outputPath);
-    const Linker linker(settings, std::move(entries), sampleOf(inputs));
+    // The files are likely alike: about the sample's size on average.
+    const Sample sample = sampleOf(inputs);
+    const Linker linker(settings, std::move(entries), sample.text,
+                        sample.text.size() / std::max<std::size_t>(sample.files, 1) * inputs.size());
 
+    const std::vector<std::size_t> starts = batchStarts(inputs);
     std::vector<FileOutcome> outcomes(inputs.size());
+    std::vector<std::exception_ptr> failures(starts.size());  // of each batch, met in its turn
     std::vector<std::optional<ReplacementFile>> replacements(destination == Destination::inPlace ? inputs.size() : 0);
+    const bool keepsOutput = destination == Destination::standardOutput || destination == Destination::outputFile;
     const std::size_t workers = std::max(1u, std::thread::hardware_concurrency());
-    std::size_t used = 0;
+    std::size_t batch = 0;
     LinkEngineDetail::makeInOrder(
-        inputs.size(), workers, 4 * workers,
-        [&](std::size_t i, std::string& linked) {
-            const FileBytes bytes = readWholeFile(inputs[i]);
-            const std::string_view text = bytes.view();
-            FileOutcome& outcome = outcomes[i];
-            outcome.anchors = linker.link(inputs[i], text, linked);
-            outcome.bytesIn = text.size();
-            outcome.bytesOut = linked.size();
-            outcome.changed = linked != text;
-            if (destination == Destination::inPlace && outcome.changed) {
-                ReplacementFile& replacement = replacements[i].emplace(inputs[i]);
-                replacement.write(linked);
-                replacement.finish();
+        starts.size() - 1, workers, 2 * workers,
+        [&](std::size_t b, std::string& linkedBatch) {
+            linkedBatch.clear();
+            std::string linked;
+            try {
+                for (std::size_t i = starts[b]; i < starts[b + 1]; ++i) {
+                    const FileBytes bytes = readWholeFile(inputs[i]);
+                    const std::string_view text = bytes.view();
+                    FileOutcome& outcome = outcomes[i];
+                    outcome.anchors = linker.link(inputs[i], text, linked);
+                    outcome.bytesIn = text.size();
+                    outcome.bytesOut = linked.size();
+                    outcome.changed = linked != text;
+                    if (destination == Destination::inPlace && outcome.changed) {
+                        ReplacementFile& replacement = replacements[i].emplace(inputs[i]);
+                        replacement.write(linked);
+                        replacement.finish();
+                    }
+                    if (keepsOutput) linkedBatch += linked;
+                }
+            } catch (const CliError&) {
+                failures[b] = std::current_exception();
             }
-            if (destination != Destination::standardOutput && destination != Destination::outputFile) linked.clear();
         },
-        [&](std::string_view linked) {
-            if (destination == Destination::standardOutput) writeStandardOutput(linked);
-            if (output) output->write(linked);
-            report.fileDone(inputs[used], outcomes[used]);
-            ++used;
+        [&](std::string_view linkedBatch) {
+            if (destination == Destination::standardOutput) writeStandardOutput(linkedBatch);
+            if (output) output->write(linkedBatch);
+            if (failures[batch]) std::rethrow_exception(failures[batch]);
+            for (std::size_t i = starts[batch]; i < starts[batch + 1]; ++i) report.fileDone(inputs[i], outcomes[i]);
+            ++batch;
         });
     if (destination == Destination::standardOutput) flushStandardOutput();
     if (output) {

@@ -26,7 +26,7 @@ struct PreparedParts {
     static constexpr std::uint32_t noPattern = KeywordAutomaton::noPattern;
 
     PreparedParts(std::vector<std::string> keywordList, const CodePage& codePage, const LinkEngine::Options& tableOptions,
-                  std::string_view sample);
+                  std::string_view sample, std::size_t textBytes);
 
     CodePage cp;
     bool multiByte = false;        // the code page has lead bytes
@@ -48,7 +48,6 @@ struct PreparedParts {
 
     // Over the patterns, every one of them reported; none without patterns.
     std::unique_ptr<KeywordAutomaton> automaton;
-    std::size_t sampleBytes = 0;  // what the automaton's layout was made for
 
     std::optional<AnchorHeads> heads;  // with links only
 };

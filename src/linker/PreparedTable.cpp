@@ -7,7 +7,7 @@
 namespace LinkEngineDetail {
 
 PreparedParts::PreparedParts(std::vector<std::string> keywordList, const CodePage& codePage,
-                             const LinkEngine::Options& tableOptions, std::string_view sample)
+                             const LinkEngine::Options& tableOptions, std::string_view sample, std::size_t textBytes)
     : cp(codePage), options(tableOptions), keywords(std::move(keywordList)) {
     options.protectedRanges = {};
     for (unsigned b = 0; b < 256; ++b) {
@@ -48,8 +48,7 @@ PreparedParts::PreparedParts(std::vector<std::string> keywordList, const CodePag
     for (std::size_t p = 0; p < patterns.size(); ++p) firstKeyword[p] = keywordsOfPattern[keywordsBegin[p]];
 
     if (!patterns.empty()) {
-        sampleBytes = sample.size();
-        automaton = std::make_unique<KeywordAutomaton>(patterns, fold, rowBudgetBytes(sample.size()), sample);
+        automaton = std::make_unique<KeywordAutomaton>(patterns, fold, rowBudgetBytes(std::max(textBytes, sample.size())), sample);
         automaton->reportOnly(std::vector<bool>(patterns.size(), true));
     }
 }
@@ -69,16 +68,16 @@ std::vector<std::string> keywordsOf(const std::vector<KeywordEntry>& entries) {
 }  // namespace
 
 PreparedTable::PreparedTable(const std::vector<KeywordEntry>& entries, const CodePage& cp, const Options& options,
-                             std::string_view sample) {
-    auto parts = std::make_unique<LinkEngineDetail::PreparedParts>(keywordsOf(entries), cp, options, sample);
+                             std::string_view sample, std::size_t textBytes) {
+    auto parts = std::make_unique<LinkEngineDetail::PreparedParts>(keywordsOf(entries), cp, options, sample, textBytes);
     parts->heads.emplace(entries);
     parts_ = std::move(parts);
 }
 
 PreparedTable::PreparedTable(std::span<const std::string_view> keywords, const CodePage& cp, const Options& options,
-                             std::string_view sample)
+                             std::string_view sample, std::size_t textBytes)
     : parts_(std::make_unique<LinkEngineDetail::PreparedParts>(std::vector<std::string>(keywords.begin(), keywords.end()),
-                                                                 cp, options, sample)) {}
+                                                                 cp, options, sample, textBytes)) {}
 
 PreparedTable::~PreparedTable() = default;
 PreparedTable::PreparedTable(PreparedTable&&) noexcept = default;

@@ -31,13 +31,15 @@ class PreparedTable {
 public:
     // The entries in the order they apply. `options` hold for every text linked with the
     // table, except protectedRanges, which each text gives for itself. `sample`: a text like
-    // the ones to be linked (a page of the site, or the one text), for which the automaton's
-    // layout is made; any text links the same, only the speed depends on it.
+    // the ones to be linked (a few pages of the site, or the one text), for which the
+    // automaton's layout is made; `textBytes`: about how much text will be linked with the
+    // table in all (0: the sample's size), which sets the memory given to the layout's
+    // fastest part. Any text links the same; only the speed depends on these two.
     PreparedTable(const std::vector<KeywordEntry>& entries, const CodePage& cp, const Options& options,
-                  std::string_view sample = {});
+                  std::string_view sample = {}, std::size_t textBytes = 0);
     // Keywords alone, for findMatches: texts cannot be linked with such a table.
     PreparedTable(std::span<const std::string_view> keywords, const CodePage& cp, const Options& options,
-                  std::string_view sample = {});
+                  std::string_view sample = {}, std::size_t textBytes = 0);
     ~PreparedTable();
     PreparedTable(PreparedTable&&) noexcept;
     PreparedTable& operator=(PreparedTable&&) noexcept;

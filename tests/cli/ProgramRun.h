@@ -33,6 +33,8 @@ struct RunSetting {
     std::string input = {};           // its standard input
     std::string standardOutput = {};  // a file for its standard output (e.g. "/dev/full"), else kept
     long fileSizeLimit = -1;     // bytes: a write beyond fails with EFBIG (RLIMIT_FSIZE); -1: none
+    bool standardErrorOnTerminal = false;  // a pseudo-terminal, whose bytes `err` then holds
+    std::vector<std::pair<std::string, const char*>> environment = {};  // set, or unset for nullptr
 };
 
 // Runs tagloom-link with `args` in `folder`.

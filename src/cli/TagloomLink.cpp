@@ -115,9 +115,9 @@ void linkOne(const CliSettings& settings, std::vector<KeywordEntry> entries, con
     const Destination destination = destinationOf(settings);
     std::optional<ReplacementFile> output;
     if (destination == Destination::outputFile) output.emplace(*settings.outputPath);
-    if (destination == Destination::inPlace) output.emplace(input);
     const FileBytes bytes = readWholeFile(input);
     const std::string_view text = bytes.view();
+    if (destination == Destination::inPlace) output.emplace(input);  // once read: it may be a pipe
     const Linker linker(settings, std::move(entries), text, text.size());
     FileOutcome outcome;
     outcome.bytesIn = text.size();

@@ -1,3 +1,5 @@
+// One file for the chooser: its steps (first pass, kept occurrences, groups, choice by
+// entry) share one state over one text, and read best side by side.
 #include "LinkEngine.h"
 
 #include "CharacterStarts.h"

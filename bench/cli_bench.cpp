@@ -199,14 +199,16 @@ Figures measureInPlace(const fs::path& dir, const fs::path& table, const fs::pat
 void runSite(const fs::path& dir) {
     const std::size_t sizes[] = {5000, 20000};
     const double goals[] = {2.0, 1.5};
-    const BenchData data = realisticData(2, sizes[1] * pageBytes, keywordCount);
-    std::vector<KeywordEntry> fileOrder(data.entries.rbegin(), data.entries.rend());
     const fs::path table = dir / "site.dat";
-    writeFile(table, TableFormat::formatTable(fileOrder));
+    {  // the data is gone before the runs: a child starts as a copy of this process
+        const BenchData data = realisticData(2, sizes[1] * pageBytes, keywordCount);
+        std::vector<KeywordEntry> fileOrder(data.entries.rbegin(), data.entries.rend());
+        writeFile(table, TableFormat::formatTable(fileOrder));
+        for (const std::size_t pages : sizes) writeSite(dir / ("site" + std::to_string(pages)), data.text, pages);
+    }
     std::printf("== tagloom-link over a site: pages of %zu KiB, --in-place, best of %d ==\n", pageBytes >> 10, siteRuns);
     for (std::size_t k = 0; k < std::size(sizes); ++k) {
         const fs::path site = dir / ("site" + std::to_string(sizes[k]));
-        writeSite(site, data.text, sizes[k]);
         const Figures one = measureInPlace(site, table, site / "one.html", false);
         const Figures many = measureInPlace(site, table, site / "pristine", true);
         const double bytes = static_cast<double>(sizes[k] * pageBytes);

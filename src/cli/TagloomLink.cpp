@@ -136,16 +136,19 @@ void linkOne(const CliSettings& settings, std::vector<KeywordEntry> entries, con
     report.fileDone(input, outcome);
 }
 
-// Consecutive inputs handed to one thread at a time: about 1 MiB, or 64 files, so that
-// small files cost few hand-overs between threads. Standard input goes alone.
-std::vector<std::size_t> batchStarts(const std::vector<std::string>& inputs) {
+// Consecutive inputs handed to one thread at a time: 64 files, or fewer that make about
+// 1 MiB when the batch's output is held until its turn (`bySize`), so that small files
+// cost few hand-overs between threads. Standard input goes alone.
+std::vector<std::size_t> batchStarts(const std::vector<std::string>& inputs, bool bySize) {
     constexpr std::uintmax_t batchBytes = 1 << 20;
     constexpr std::size_t batchFiles = 64;
     std::vector<std::size_t> starts;
     std::uintmax_t bytes = batchBytes;
     for (std::size_t i = 0; i < inputs.size(); ++i) {
         std::error_code ec;
-        const std::uintmax_t size = inputs[i] == standardStreamArgument ? batchBytes : std::filesystem::file_size(inputs[i], ec);
+        const std::uintmax_t size = inputs[i] == standardStreamArgument ? batchBytes
+                                    : bySize                            ? std::filesystem::file_size(inputs[i], ec)
+                                                                        : 0;
         if (bytes >= batchBytes || i - starts.back() == batchFiles) {
             starts.push_back(i);
             bytes = 0;
@@ -173,11 +176,11 @@ void linkMany(const CliSettings& settings, std::vector<KeywordEntry> entries, co
     const Linker linker(settings, std::move(entries), sample.text,
                         sample.text.size() / std::max<std::size_t>(sample.files, 1) * inputs.size());
 
-    const std::vector<std::size_t> starts = batchStarts(inputs);
+    const bool keepsOutput = destination == Destination::standardOutput || destination == Destination::outputFile;
+    const std::vector<std::size_t> starts = batchStarts(inputs, keepsOutput);
     std::vector<FileOutcome> outcomes(inputs.size());
     std::vector<std::exception_ptr> failures(starts.size());  // of each batch, met in its turn
     std::vector<std::optional<ReplacementFile>> replacements(destination == Destination::inPlace ? inputs.size() : 0);
-    const bool keepsOutput = destination == Destination::standardOutput || destination == Destination::outputFile;
     const std::size_t workers = std::max(1u, std::thread::hardware_concurrency());
     std::size_t batch = 0;
     LinkEngineDetail::makeInOrder(

@@ -3,6 +3,9 @@
 // `grep -F -o -f KEYWORDS TEXT > FILE` and beside a Perl script that does what a user might
 // write instead: one s///g per keyword. Each runs in a process of its own, so each peak
 // memory figure is its own. Throughput is in MB/s of input, 1 MB = 10^6 bytes.
+//
+// Then a site: 5,000 and 20,000 pages of 10 KiB linked with --in-place in one run (-r over
+// their folder), each beside the same bytes as one file, also --in-place.
 #include "BenchData.h"
 #include "ChildProcess.h"
 #include "TableFormat.h"
@@ -154,9 +157,77 @@ void run(const fs::path& dir) {
                 mebibytes(outputBytes));
 }
 
+// --- A site: many small files against the same bytes in one. ---
+
+constexpr std::size_t pageBytes = 10 << 10;
+constexpr int siteRuns = 3;
+
+// `pages` files of pageBytes under `dir`/pristine/ (in folders of 1,000), and the same bytes
+// as `dir`/one.html.
+void writeSite(const fs::path& dir, std::string_view text, std::size_t pages) {
+    fs::create_directories(dir / "pristine");
+    std::ofstream one(dir / "one.html", std::ios::binary);
+    for (std::size_t i = 0; i < pages; ++i) {
+        const std::string_view page = text.substr(i * pageBytes, pageBytes);
+        const fs::path folder = dir / "pristine" / ("part" + std::to_string(i / 1000));
+        fs::create_directories(folder);
+        writeFile(folder / ("page" + std::to_string(i) + ".html"), page);
+        one.write(page.data(), static_cast<std::streamsize>(page.size()));
+    }
+    if (!one) throw std::runtime_error("cannot write " + (dir / "one.html").string());
+}
+
+// The best of siteRuns runs of tagloom-link --in-place over a fresh copy of `what`.
+Figures measureInPlace(const fs::path& dir, const fs::path& table, const fs::path& what, bool folder) {
+    Figures f;
+    const fs::path work = dir / "work";
+    for (int i = 0; i < siteRuns; ++i) {
+        fs::remove_all(work);
+        if (folder) fs::copy(what, work, fs::copy_options::recursive);
+        else fs::copy_file(what, work);
+        std::vector<std::string> argv = {TAGLOOM_LINK_PROGRAM, "--table", table.string(), "--in-place"};
+        if (folder) argv.push_back("-r");
+        argv.push_back(work.string());
+        const ChildResult r = runChild(argv, (dir / "empty").string());
+        f.seconds = std::min(f.seconds, r.seconds);
+        f.peakMiB = std::max(f.peakMiB, r.peakMiB);
+    }
+    fs::remove_all(work);
+    return f;
+}
+
+void runSite(const fs::path& dir) {
+    const std::size_t sizes[] = {5000, 20000};
+    const double goals[] = {2.0, 1.5};
+    const fs::path table = dir / "site.dat";
+    {  // the data is gone before the runs: a child starts as a copy of this process
+        const BenchData data = realisticData(2, sizes[1] * pageBytes, keywordCount);
+        std::vector<KeywordEntry> fileOrder(data.entries.rbegin(), data.entries.rend());
+        writeFile(table, TableFormat::formatTable(fileOrder));
+        for (const std::size_t pages : sizes) writeSite(dir / ("site" + std::to_string(pages)), data.text, pages);
+    }
+    std::printf("== tagloom-link over a site: pages of %zu KiB, --in-place, best of %d ==\n", pageBytes >> 10, siteRuns);
+    for (std::size_t k = 0; k < std::size(sizes); ++k) {
+        const fs::path site = dir / ("site" + std::to_string(sizes[k]));
+        const Figures one = measureInPlace(site, table, site / "one.html", false);
+        const Figures many = measureInPlace(site, table, site / "pristine", true);
+        const double bytes = static_cast<double>(sizes[k] * pageBytes);
+        std::printf("  %-44s %8.2f s %8.1f MB/s   peak %7.1f MiB\n", ("one file of " + std::to_string(sizes[k] * pageBytes >> 20) + " MiB").c_str(),
+                    one.seconds, bytes / 1e6 / one.seconds, one.peakMiB);
+        std::printf("  %-44s %8.2f s %8.1f MB/s   peak %7.1f MiB\n", (std::to_string(sizes[k]) + " files, -r").c_str(), many.seconds,
+                    bytes / 1e6 / many.seconds, many.peakMiB);
+        std::printf("  %zu files: %.2fx the time of one file (goal: at most %.1fx); %.2f ms a file\n", sizes[k],
+                    many.seconds / one.seconds, goals[k], many.seconds * 1e3 / static_cast<double>(sizes[k]));
+        std::fflush(stdout);
+        fs::remove_all(site);
+    }
+}
+
 }  // namespace
 
-int main() {
+// `cli_bench site` runs the site's part alone.
+int main(int argc, char** argv) {
+    const bool siteOnly = argc > 1 && std::string_view(argv[1]) == "site";
     char dirTemplate[] = "/tmp/tagloom-cli-bench-XXXXXX";
     if (!mkdtemp(dirTemplate)) {
         std::fprintf(stderr, "cli_bench: cannot make a temporary folder\n");
@@ -168,7 +239,8 @@ int main() {
     std::fflush(stdout);
     int status = 0;
     try {
-        run(dir);
+        if (!siteOnly) run(dir);
+        runSite(dir);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "cli_bench: %s\n", e.what());
         status = 1;

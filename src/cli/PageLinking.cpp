@@ -2,7 +2,6 @@
 
 #include "AnchorTemplate.h"
 #include "CaseFolding.h"
-#include "HtmlLinking.h"
 #include "LinkLimits.h"
 #include "PageEncoding.h"
 #include "ReaderText.h"

@@ -8,7 +8,8 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <random>
+#include <new>
+#include <utility>
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
@@ -30,13 +31,21 @@ std::string lastErrorReason() { return std::strerror(errno); }
     throw CliError(name + ": " + std::string(failure) + ": " + reason);
 }
 
+// A buffer of `size` bytes for the input `name`. An input too large for the memory is
+// named in the message; a plain std::bad_alloc would name nothing.
+std::unique_ptr<char[]> bufferFor(std::size_t size, const std::string& name) {
+    char* bytes = new (std::nothrow) char[size];
+    if (!bytes) throw CliError(name + ": not enough memory");
+    return std::unique_ptr<char[]>(bytes);
+}
+
 // Reads to the end. With the file's size known, one read gets it all (the byte more shows
 // the end); otherwise the buffer doubles.
 FileBytes readToEnd(std::FILE* file, std::size_t sizeHint, const std::string& name, std::string_view failure) {
     std::unique_ptr<char[]> bytes;
     std::size_t had = 0, capacity = 0;
     for (std::size_t want = std::max<std::size_t>(sizeHint + 1, 1 << 16);; want = capacity) {
-        std::unique_ptr<char[]> larger(new char[had + want]);
+        std::unique_ptr<char[]> larger = bufferFor(had + want, name);
         if (had > 0) std::memcpy(larger.get(), bytes.get(), had);
         bytes = std::move(larger);
         capacity = had + want;
@@ -100,7 +109,7 @@ FileBytes readWholeFile(const std::string& path, std::string_view failure) {
         // read once more from its start, plainly.
         constexpr std::size_t largeFile = 16 << 20;
         if (sizeHint >= largeFile) {
-            std::unique_ptr<char[]> bytes(new char[sizeHint]);
+            std::unique_ptr<char[]> bytes = bufferFor(sizeHint, path);
             if (readSideBySide(file, bytes.get(), sizeHint, path, failure) &&
                 std::fseek(file, 0, SEEK_END) == 0 && static_cast<std::uintmax_t>(std::ftell(file)) == sizeHint) {
                 std::fclose(file);
@@ -139,70 +148,40 @@ void flushStandardOutput() {
     if (std::fflush(stdout) != 0) throw CliError(std::string(standardOutputName) + ": cannot write: " + lastErrorReason());
 }
 
-ReplacementFile::ReplacementFile(const std::string& target) : targetName_(target), target_(target) {
-    std::error_code ec;
-    if (fs::is_symlink(target_, ec)) {
-        const fs::path resolved = fs::canonical(target_, ec);
-        if (!ec) target_ = resolved.string();
-    }
-    const fs::file_status status = fs::status(target_, ec);
-    if (fs::is_directory(status)) fail(std::strerror(EISDIR));
-    if (fs::exists(status)) {
-        // Checked first, as the rename would replace even a read-only file.
-        std::FILE* probe = std::fopen(target_.c_str(), fs::is_regular_file(status) ? "r+b" : "wb");
-        if (!probe) fail(lastErrorReason());
-        if (!fs::is_regular_file(status)) {
-            file_ = probe;  // a device or a pipe: written directly
-            return;
-        }
-        std::fclose(probe);
-    }
+std::string inputName(const std::string& path) { return path == standardStreamArgument ? standardInputName : path; }
 
-    std::random_device entropy;
-    for (int attempt = 0; attempt < 100 && !file_; ++attempt) {
-        temporary_ = target_ + ".tagloom-" + std::to_string(entropy()) + ".tmp";
-        if (fs::exists(temporary_, ec)) continue;
-        file_ = std::fopen(temporary_.c_str(), "wb");
-        if (!file_) {
-            const std::string reason = lastErrorReason();
-            temporary_.clear();
-            fail(reason);
-        }
-    }
-    if (!file_) {
-        temporary_.clear();
-        fail("no free name for a temporary file beside it");
-    }
+void checkRewritable(const std::string& path) {
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    if (fs::is_directory(status)) cannotRead(path, std::strerror(EISDIR));
+    if (!ec && !fs::is_regular_file(status)) throw CliError(path + ": cannot rewrite in place: not a regular file");
+    checkReadable(path);
 }
 
-ReplacementFile::~ReplacementFile() {
+bool isSpecialFile(const std::string& path) {
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    return !ec && fs::exists(status) && !fs::is_regular_file(status) && !fs::is_directory(status);
+}
+
+DirectOutput::DirectOutput(const std::string& path) : path_(path), file_(std::fopen(path.c_str(), "wb")) {
+    if (!file_) fail(lastErrorReason());
+}
+
+DirectOutput::~DirectOutput() {
     if (file_) std::fclose(file_);
-    std::error_code ec;
-    if (!replaced_ && !temporary_.empty()) fs::remove(temporary_, ec);
 }
 
-void ReplacementFile::write(std::string_view bytes) {
+void DirectOutput::write(std::string_view bytes) {
     if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) fail(lastErrorReason());
 }
 
-void ReplacementFile::finish() {
-    std::FILE* file = file_;
-    file_ = nullptr;
-    const bool flushed = std::fflush(file) == 0 && !std::ferror(file);
+void DirectOutput::close() {
+    std::FILE* file = std::exchange(file_, nullptr);
+    const bool flushed = std::fflush(file) == 0;
     const std::string reason = flushed ? std::string() : lastErrorReason();
     if (std::fclose(file) != 0 && flushed) fail(lastErrorReason());
     if (!flushed) fail(reason);
-    std::error_code ec;
-    if (!temporary_.empty() && fs::exists(target_, ec))
-        fs::permissions(temporary_, fs::status(target_, ec).permissions(), ec);  // best effort
 }
 
-void ReplacementFile::replaceTarget() {
-    if (temporary_.empty()) return;  // written directly
-    std::error_code ec;
-    fs::rename(temporary_, target_, ec);
-    if (ec) fail(ec.message());
-    replaced_ = true;
-}
-
-void ReplacementFile::fail(const std::string& reason) const { throw CliError(targetName_ + ": cannot write: " + reason); }
+void DirectOutput::fail(const std::string& reason) const { throw CliError(path_ + ": cannot write: " + reason); }

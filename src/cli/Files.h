@@ -1,6 +1,7 @@
 #pragma once
-// Reading inputs whole and writing outputs in one piece, with <cstdio> and
-// std::filesystem only, so that the same code runs on Linux and Windows.
+// Reading inputs whole, checking them, and writing to standard output or a device, with
+// <cstdio> and std::filesystem only, so that the same code runs on Linux and Windows.
+// Files are replaced through src/filereplace/.
 //
 // Every failure throws CliError with a message that names the file and the reason:
 // "notes.html: cannot read: No such file or directory".
@@ -41,34 +42,31 @@ void checkReadable(const std::string& path);
 void writeStandardOutput(std::string_view bytes);
 void flushStandardOutput();
 
-// A new content for the file `target`, written to a temporary file in the same folder and
-// put in the target's place in one step, so that the target is never half written: it is
-// either as it was or wholly new. If the object is destroyed before replaceTarget(), the
-// temporary file is removed and the target stays as it was.
-//
-// A target that is a symbolic link has the file it points to replaced. An existing target
-// must open for writing (a read-only file, for instance, is refused), and the new file
-// takes the old one's permissions. A target that exists but is no regular file (a device
-// such as /dev/null, a pipe) cannot be replaced: it is written directly.
-class ReplacementFile {
-public:
-    explicit ReplacementFile(const std::string& target);  // creates the temporary file
-    ReplacementFile(const ReplacementFile&) = delete;
-    ReplacementFile& operator=(const ReplacementFile&) = delete;
-    ~ReplacementFile();
+// How an input is named in messages: "standard input" for "-".
+std::string inputName(const std::string& path);
 
+// Throws unless `path` is a regular file (symbolic links followed) that opens for reading:
+// what --in-place can rewrite. A pipe or a device would be read forever or only once.
+void checkRewritable(const std::string& path);
+
+// True when `path` exists and is neither a regular file nor a folder (symbolic links
+// followed): a device such as /dev/null, or a pipe. -o writes to such a file directly, as
+// the shell's ">" does; files are replaced through ReplacementFile (FileReplacement.h).
+bool isSpecialFile(const std::string& path);
+
+// An output written straight into a special file.
+class DirectOutput {
+public:
+    explicit DirectOutput(const std::string& path);
+    DirectOutput(const DirectOutput&) = delete;
+    DirectOutput& operator=(const DirectOutput&) = delete;
+    ~DirectOutput();
     void write(std::string_view bytes);
-    // Flushes and closes the temporary file; after this, only replaceTarget() is left.
-    void finish();
-    // Renames the finished temporary file over the target.
-    void replaceTarget();
+    void close();
 
 private:
     [[noreturn]] void fail(const std::string& reason) const;
 
-    std::string targetName_;  // as the user wrote it, for messages
-    std::string target_;      // the file to replace, symbolic links followed
-    std::string temporary_;   // empty when the target is written directly
-    std::FILE* file_ = nullptr;
-    bool replaced_ = false;
+    std::string path_;
+    std::FILE* file_;
 };

@@ -1,6 +1,7 @@
 #include "TagloomLink.h"
 
 #include "CommandLine.h"
+#include "FileReplacement.h"
 #include "Files.h"
 #include "HtmlScanner.h"
 #include "PreparedTable.h"
@@ -88,6 +89,17 @@ Destination destinationOf(const CliSettings& s) {
     return Destination::standardOutput;
 }
 
+// Runs `work` on the input `path`; running out of memory on the way is reported with the
+// input's name, since it is the input that is too large.
+template <class Work>
+void withInput(const std::string& path, Work&& work) {
+    try {
+        work();
+    } catch (const std::bad_alloc&) {
+        throw CliError(inputName(path) + ": not enough memory");
+    }
+}
+
 // Pages like the others, for the automaton's layout: the first files, up to 1 MiB.
 struct Sample {
     std::string text;
@@ -110,30 +122,66 @@ Sample sampleOf(const std::vector<std::string>& inputs) {
     return sample;
 }
 
+// Where -o writes: a file replaced once the output is whole, or a device or a pipe written
+// directly. Opened before any input is read, so that it is checked first.
+class OutputFile {
+public:
+    explicit OutputFile(const std::string& path) {
+        if (isSpecialFile(path))
+            direct_.emplace(path);
+        else
+            replacement_.emplace(path);
+    }
+    void write(std::string_view bytes) {
+        if (direct_)
+            direct_->write(bytes);
+        else
+            replacement_->write(bytes);
+    }
+    void finish() {
+        if (direct_) {
+            direct_->close();
+            return;
+        }
+        replacement_->finish();
+        replacement_->commit();
+    }
+
+private:
+    std::optional<DirectOutput> direct_;
+    std::optional<ReplacementFile> replacement_;
+};
+
 // One input: linked in pieces straight to where it goes, never held whole.
 void linkOne(const CliSettings& settings, std::vector<KeywordEntry> entries, const std::string& input, RunReport& report) {
     const Destination destination = destinationOf(settings);
-    std::optional<ReplacementFile> output;
+    if (destination == Destination::inPlace) checkRewritable(input);
+    std::optional<OutputFile> output;
     if (destination == Destination::outputFile) output.emplace(*settings.outputPath);
-    const FileBytes bytes = readWholeFile(input);
-    const std::string_view text = bytes.view();
-    if (destination == Destination::inPlace) output.emplace(input);  // once read: it may be a pipe
-    const Linker linker(settings, std::move(entries), text, text.size());
+    std::optional<ReplacementFile> replacement;
     FileOutcome outcome;
-    outcome.bytesIn = text.size();
-    outcome.anchors = linker.link(input, text, [&](std::string_view piece) {
-        outcome.changed = outcome.changed || piece != text.substr(std::min(outcome.bytesOut, text.size()), piece.size());
-        outcome.bytesOut += piece.size();
-        if (destination == Destination::standardOutput) writeStandardOutput(piece);
-        if (output) output->write(piece);
+    withInput(input, [&] {
+        const FileBytes bytes = readWholeFile(input);
+        const std::string_view text = bytes.view();
+        if (destination == Destination::inPlace) replacement.emplace(input);
+        const Linker linker(settings, std::move(entries), text, text.size());
+        outcome.bytesIn = text.size();
+        outcome.anchors = linker.link(input, text, [&](std::string_view piece) {
+            outcome.changed = outcome.changed || piece != text.substr(std::min(outcome.bytesOut, text.size()), piece.size());
+            outcome.bytesOut += piece.size();
+            if (destination == Destination::standardOutput) writeStandardOutput(piece);
+            if (output) output->write(piece);
+            if (replacement) replacement->write(piece);
+        });
+        outcome.changed = outcome.changed || outcome.bytesOut != text.size();
     });
-    outcome.changed = outcome.changed || outcome.bytesOut != text.size();
     if (destination == Destination::standardOutput) flushStandardOutput();
-    if (output) {
-        output->finish();
-        if (destination != Destination::inPlace || outcome.changed) output->replaceTarget();  // else left as it is
+    if (output) output->finish();
+    if (replacement) {
+        replacement->finish();
+        if (outcome.changed) replacement->commit();  // else the file is left as it is
     }
-    report.fileDone(input, outcome);
+    report.fileDone(inputName(input), outcome);
 }
 
 // Consecutive inputs handed to one thread at a time: 64 files, or fewer that make about
@@ -169,7 +217,9 @@ void linkMany(const CliSettings& settings, std::vector<KeywordEntry> entries, co
     const Destination destination = destinationOf(settings);
     if (destination == Destination::standardOutput)  // a missing input leaves no partial output
         for (const std::string& input : inputs) checkReadable(input);
-    std::optional<ReplacementFile> output;
+    if (destination == Destination::inPlace)
+        for (const std::string& input : inputs) checkRewritable(input);
+    std::optional<OutputFile> output;
     if (destination == Destination::outputFile) output.emplace(*settings.outputPath);
     // The files are likely alike: about the sample's size on average.
     const Sample sample = sampleOf(inputs);
@@ -190,21 +240,23 @@ void linkMany(const CliSettings& settings, std::vector<KeywordEntry> entries, co
             std::string linked;
             try {
                 for (std::size_t i = starts[b]; i < starts[b + 1]; ++i) {
-                    const FileBytes bytes = readWholeFile(inputs[i]);
-                    const std::string_view text = bytes.view();
-                    FileOutcome& outcome = outcomes[i];
-                    outcome.anchors = linker.link(inputs[i], text, linked);
-                    outcome.bytesIn = text.size();
-                    outcome.bytesOut = linked.size();
-                    outcome.changed = linked != text;
-                    if (destination == Destination::inPlace && outcome.changed) {
+                    withInput(inputs[i], [&] {
+                        const FileBytes bytes = readWholeFile(inputs[i]);
+                        const std::string_view text = bytes.view();
+                        FileOutcome& outcome = outcomes[i];
+                        outcome.anchors = linker.link(inputs[i], text, linked);
+                        outcome.bytesIn = text.size();
+                        outcome.bytesOut = linked.size();
+                        outcome.changed = linked != text;
+                        if (keepsOutput) linkedBatch += linked;
+                    });
+                    if (destination == Destination::inPlace && outcomes[i].changed) {
                         ReplacementFile& replacement = replacements[i].emplace(inputs[i]);
                         replacement.write(linked);
                         replacement.finish();
                     }
-                    if (keepsOutput) linkedBatch += linked;
                 }
-            } catch (const CliError&) {
+            } catch (...) {
                 failures[b] = std::current_exception();
             }
         },
@@ -212,16 +264,15 @@ void linkMany(const CliSettings& settings, std::vector<KeywordEntry> entries, co
             if (destination == Destination::standardOutput) writeStandardOutput(linkedBatch);
             if (output) output->write(linkedBatch);
             if (failures[batch]) std::rethrow_exception(failures[batch]);
-            for (std::size_t i = starts[batch]; i < starts[batch + 1]; ++i) report.fileDone(inputs[i], outcomes[i]);
+            for (std::size_t i = starts[batch]; i < starts[batch + 1]; ++i) report.fileDone(inputName(inputs[i]), outcomes[i]);
             ++batch;
         });
     if (destination == Destination::standardOutput) flushStandardOutput();
-    if (output) {
-        output->finish();
-        output->replaceTarget();
-    }
+    if (output) output->finish();
+    ReplacementBatch changed;
     for (std::optional<ReplacementFile>& replacement : replacements)
-        if (replacement) replacement->replaceTarget();
+        if (replacement) changed.add(std::move(*replacement));
+    changed.commitAll();
 }
 
 int runLink(const CliSettings& settings) {
@@ -249,10 +300,9 @@ int runCheck(const CliSettings& settings) {
 int runExport(const CliSettings& settings) {
     const std::string bytes = formatTableAs(loadTableOf(settings).entries, settings.exportFormat);
     if (settings.outputPath && *settings.outputPath != standardStreamArgument) {
-        ReplacementFile output(*settings.outputPath);
+        OutputFile output(*settings.outputPath);
         output.write(bytes);
         output.finish();
-        output.replaceTarget();
     } else {
         writeStandardOutput(bytes);
         flushStandardOutput();
@@ -273,6 +323,21 @@ int run(const CliSettings& settings) {
 
 void reportError(const std::string& message) { std::fprintf(stderr, "tagloom-link: %s\n", message.c_str()); }
 
+// A batch that failed while its files were being put in place: the failure, then what
+// became of every file, so that nobody has to guess which files changed (a lone file
+// that failed was not changed: the failure says all).
+void reportBatchError(const BatchReplacementError& e) {
+    reportError(e.what());
+    if (e.changed.empty()) {
+        if (e.unchanged.size() > 1) reportError("no file was changed: every file is as it was");
+        return;
+    }
+    for (const BatchReplacementError::ChangedFile& f : e.changed)
+        reportError(f.name + ": changed, and its old content could not be put back" +
+                    (f.oldFileKeptAt.empty() ? std::string() : " (it is in " + f.oldFileKeptAt + ")"));
+    for (const std::string& name : e.unchanged) reportError(name + ": not changed");
+}
+
 }  // namespace
 
 int runTagloomLink(std::span<const std::string> args) {
@@ -285,6 +350,10 @@ int runTagloomLink(std::span<const std::string> args) {
     try {
         return run(parsed.settings);
     } catch (const CliError& e) {
+        reportError(e.what());
+    } catch (const BatchReplacementError& e) {
+        reportBatchError(e);
+    } catch (const ReplacementError& e) {
         reportError(e.what());
     } catch (const std::bad_alloc&) {
         reportError("not enough memory");

@@ -12,7 +12,12 @@ standard input. With no option the result is what Tagloom's Add Links gives.
 
   --table PATH           the keyword table (default: tagloom.dat in the current folder)
   -o, --output FILE      write all the output to FILE instead of standard output
-  --in-place             rewrite each FILE with its own output
+                         (through a symbolic link, the file it names, created if
+                         missing; a device or a pipe is written directly)
+  --in-place             rewrite each FILE, a regular file, with its own output; a
+                         symbolic link is followed and the file it names rewritten (the
+                         link stays); a FILE with other names (hard links) is given a
+                         new file under this name, the other names keep the old one
   --codepage N           the ANSI code page of the text and the table: 932, 936, 949
                          and 950 have two-byte characters, in which no keyword starts
                          at a second byte; 874 and 1250 to 1258 are single-byte, as is
@@ -56,14 +61,23 @@ standard input. With no option the result is what Tagloom's Add Links gives.
   --version              show the version and exit
 
 Entries apply in Tagloom's order, the last entry of the table file first, and each
-links only text that no entry before it linked. -o and --in-place replace a file in one
-step when all went well, and leave it untouched otherwise; --in-place rewrites only the
-files whose content changes. A FILE with wildcards (* ? [...], and ** for any number of
-folders) that names no file is expanded by tagloom-link itself. --stats and
---list-changed print on standard output, or on standard error when standard output
-carries the linked text. On a terminal, a long run shows its progress on standard error.
-CSV tables (RFC 4180) have a header row "keyword,link"; JSON tables are an array of
-{"keyword": ..., "link": ...} objects; both UTF-8.
+links only text that no entry before it linked.
+
+-o and --in-place write each output to a temporary file beside its file, readable by
+the user alone, and only when every output is written do they replace the files, each
+in one step, keeping its permissions (and its owner and group where the user may). An
+error before that leaves every file as it was. If a replacement itself fails, the files
+already replaced get their old content back, and the message names any that could not.
+Interrupted by SIGINT, SIGTERM or SIGHUP, tagloom-link removes its temporary files; a
+later run removes those left by one that was killed. --in-place rewrites only the files
+whose content changes.
+
+A FILE with wildcards (* ? [...], and ** for any number of folders) that names no file
+is expanded by tagloom-link itself. --stats and --list-changed print on standard
+output, or on standard error when standard output carries the linked text. On a
+terminal, a long run shows its progress on standard error. CSV tables (RFC 4180) have a
+header row "keyword,link"; JSON tables are an array of {"keyword": ..., "link": ...}
+objects; both UTF-8.
 
 Exit status: 0 when all went well, 1 when --check reports anything, 2 on an error.
 

@@ -1,8 +1,11 @@
 #include "FileContent.h"
 
+#include "FileReplacement.h"
+
 #include <windows.h>
 
 #include <algorithm>
+#include <new>
 #include <utility>
 
 namespace {
@@ -52,33 +55,6 @@ bool readToEnd(HANDLE file, std::string& bytes) {
     }
 }
 
-// The folder that holds `name`, for a file that must land on the same volume.
-std::string folderOf(const std::string& name) {
-    size_t separator = name.find_last_of("\\/");
-    if (separator == std::string::npos) return ".";
-    return separator == 0 ? name.substr(0, 1) : name.substr(0, separator);
-}
-
-bool opensForWriting(const std::string& name) {
-    FileHandle probe(CreateFileA(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    return probe.valid() || GetLastError() == ERROR_FILE_NOT_FOUND;
-}
-
-bool writeWhole(const std::string& name, std::string_view bytes) {
-    FileHandle file(CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                nullptr));
-    if (!file.valid()) return false;
-    while (!bytes.empty()) {
-        DWORD piece = static_cast<DWORD>(std::min<size_t>(bytes.size(), 1u << 30));
-        DWORD written = 0;
-        // A short count is a failure too: a file size limit cuts a write short without an error.
-        if (!WriteFile(file.get(), bytes.data(), piece, &written, nullptr) || written != piece) return false;
-        bytes.remove_prefix(piece);
-    }
-    return FlushFileBuffers(file.get()) && file.close();
-}
-
 }  // namespace
 
 FileRead readOrCreateFile(const std::string& name) {
@@ -98,12 +74,15 @@ FileRead readOrCreateFile(const std::string& name) {
 }
 
 bool replaceFileContent(const std::string& name, std::string_view bytes) {
-    if (!opensForWriting(name)) return false;
-    char temporary[MAX_PATH];
-    if (!GetTempFileNameA(folderOf(name).c_str(), "tlm", 0, temporary)) return false;
-    if (writeWhole(temporary, bytes) &&
-        MoveFileExA(temporary, name.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    try {
+        ReplacementFile file(name);
+        file.write(bytes);
+        file.finish();
+        file.commit();
         return true;
-    DeleteFileA(temporary);
-    return false;
+    } catch (const ReplacementError&) {
+        return false;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
 }

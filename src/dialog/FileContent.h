@@ -1,6 +1,7 @@
 #pragma once
 // Reading a file whole, and replacing a file's content so that it is never left half
-// written. Win32 calls only, no window: any program of the project can use them.
+// written. Win32 calls and src/filereplace/ only, no window: any program of the project can
+// use them.
 #include <string>
 #include <string_view>
 
@@ -22,11 +23,9 @@ struct FileRead {
 FileRead readOrCreateFile(const std::string& name);
 
 // Puts `bytes` in place of the content of the file `name`, or leaves that file exactly as it
-// was and returns false. In order, each step checked:
-//   1. An existing `name` must open for writing: Windows refuses a read-only file, or one
-//      that another program holds without write sharing. (Checked first because under
-//      Wine step 3 replaces even a read-only file.)
-//   2. The bytes go to a new temporary file in the same folder: written, flushed, closed.
-//   3. That file takes the place of `name` in one step.
+// was and returns false: ReplacementFile's contract (FileReplacement.h) in one call. An
+// existing `name` must open for writing (Windows refuses a read-only file, or one that
+// another program holds without write sharing); the bytes go to a temporary file beside
+// it, written, flushed to the disk and closed, which then takes its place in one step.
 // Whatever fails, the temporary file is removed again. A missing `name` is created.
 bool replaceFileContent(const std::string& name, std::string_view bytes);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -50,9 +51,19 @@ const ErrorCase errorCases[] = {
     {"folder_with_nothing_to_link", {"--table", "t.dat", "-r", "--in-place", "a.txt", "sub"},
      "sub: no file in this folder matches --include *.html, *.htm"},
     {"wildcard_matching_nothing", {"--table", "t.dat", "--in-place", "a.txt", "sub/*.html"}, "sub/*.html: no file matches"},
+    // A pipe or a device would be read forever, or once only: refused before anything.
+    {"pipe_in_place", {"--table", "t.dat", "--in-place", "a.txt", "fifo"}, "fifo: cannot rewrite in place: not a regular file"},
+    {"device_in_place", {"--table", "t.dat", "--in-place", "/dev/null"}, "/dev/null: cannot rewrite in place: not a regular file"},
+    // An input larger than the memory allows.
+    {"standard_input_beyond_memory", {"--table", "t.dat"}, "standard input: not enough memory",
+     {.inputFile = "/dev/zero", .memoryLimit = 64 << 20}},
+    {"file_beyond_memory", {"--table", "t.dat", "-o", "out.txt", "/dev/zero"}, "/dev/zero: not enough memory",
+     {.memoryLimit = 64 << 20}},
     // The outputs.
     {"output_in_a_missing_folder", {"--table", "t.dat", "-o", "none/out.txt", "a.txt"}, "none/out.txt: cannot write: " + noSuchFile},
     {"output_is_a_folder", {"--table", "t.dat", "-o", "sub", "a.txt"}, "sub: cannot write: Is a directory"},
+    {"output_through_a_loop_of_links", {"--table", "t.dat", "-o", "loop", "a.txt"},
+     "loop: cannot write: Too many levels of symbolic links"},
     // The output grows beyond what the file system takes: the old file stays whole.
     {"output_file_cut_short", {"--table", "t.dat", "-o", "out.txt", "big.txt"}, "out.txt: cannot write: File too large",
      {.fileSizeLimit = 4096}},
@@ -79,6 +90,9 @@ TEST_P(ErrorTest, OneLineStatusTwoNothingTouched) {
     for (int i = 0; i < 400; ++i) big += "cat cat. ";
     folder.write("big.txt", big);
     fs::create_directory(folder.path() / "sub");
+    ASSERT_EQ(mkfifo((folder.path() / "fifo").c_str(), 0644), 0);
+    fs::create_symlink("loop-back", folder.path() / "loop");
+    fs::create_symlink("loop", folder.path() / "loop-back");
     const auto before = folder.snapshot();
 
     const ProgramRun run = runTagloomLink(folder, c.args, c.setting);

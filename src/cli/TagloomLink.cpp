@@ -159,7 +159,7 @@ void linkOne(const CliSettings& settings, std::vector<KeywordEntry> entries, con
             replacement->finish();
             replacement->commit();
         }
-        report.fileDone(input, outcome);
+        report.fileDone(inputName(input), outcome);
     });
 }
 
@@ -247,7 +247,7 @@ void linkMany(const CliSettings& settings, std::vector<KeywordEntry> entries, co
             if (output) output->write(linkedBatch);
             if (failures[batch]) std::rethrow_exception(failures[batch]);
             for (std::size_t i = starts[batch]; i < starts[batch + 1]; ++i) {
-                report.fileDone(inputs[i], outcomes[i]);
+                report.fileDone(inputName(inputs[i]), outcomes[i]);
                 if (!replacements.empty() && replacements[i]) replaced.add(std::move(*replacements[i]));
             }
             ++batch;

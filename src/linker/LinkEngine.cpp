@@ -3,6 +3,7 @@
 #include "CharacterStarts.h"
 #include "ClaimedBytes.h"
 #include "KeywordAutomaton.h"
+#include "LargeCluster.h"
 #include "LinkedText.h"
 #include "SideBySide.h"
 
@@ -18,6 +19,7 @@ namespace {
 using LinkEngineDetail::CharacterStarts;
 using LinkEngineDetail::ClaimedBytes;
 using LinkEngineDetail::KeywordAutomaton;
+using LinkEngineDetail::LargeCluster;
 using LinkEngineDetail::LinkedText;
 using LinkEngineDetail::makeInOrder;
 using LinkEngineDetail::MatchList;
@@ -131,22 +133,23 @@ private:
         static constexpr std::size_t smallGroup = 16;
 
         IsolatedGroups(const MatchChooser& chooser, const KeywordAutomaton& automaton,
-                       const std::vector<std::size_t>& firstKeyword, std::vector<MatchList::Packed>& settled)
-            : chooser_(chooser), automaton_(automaton), firstKeyword_(firstKeyword), settled_(settled) {}
+                       const std::vector<std::size_t>& firstKeyword, std::vector<MatchList::Packed>& settled,
+                       std::vector<Match>& outOfOrder)
+            : chooser_(chooser), automaton_(automaton), firstKeyword_(firstKeyword), settled_(settled),
+              large_(settled, outOfOrder) {}
 
-        template <class Keep>
-        void add(std::uint32_t pattern, std::size_t start, std::size_t reach, Keep&& keep) {
+        void add(std::uint32_t pattern, std::size_t start, std::size_t reach) {
             if (reach >= end_) finish();
             const std::size_t end = start + automaton_.patternLength(pattern);
             end_ = std::max(end_, end);
-            if (large_) {
-                keep(pattern, start);
+            if (isLarge_) {
+                addToLarge({firstKeyword_[pattern], start, end, pattern}, reach);
                 return;
             }
             if (size_ == smallGroup) {
-                large_ = true;
-                for (std::size_t i = 0; i < size_; ++i) keep(group_[i].pattern, group_[i].start);
-                keep(pattern, start);
+                isLarge_ = true;
+                for (std::size_t i = 0; i < size_; ++i) addToLarge(group_[i], reach);
+                addToLarge({firstKeyword_[pattern], start, end, pattern}, reach);
                 size_ = 0;
                 return;
             }
@@ -155,9 +158,12 @@ private:
 
         // Settles the open group; call when the scan is over.
         void finish() {
-            if (!large_) settle();
+            if (isLarge_)
+                large_.finish();
+            else
+                settle();
             size_ = 0;
-            large_ = false;
+            isLarge_ = false;
             end_ = 0;
         }
 
@@ -202,6 +208,12 @@ private:
                 if (taken[i]) settled_.push_back(MatchList::pack(group_[i].start, group_[i].turn));
         }
 
+        void addToLarge(const Candidate& c, std::size_t reach) {
+            if (chooser_.mightTake(c.start, c.end - c.start))
+                large_.add(static_cast<std::uint32_t>(c.turn), static_cast<std::uint32_t>(c.start),
+                           static_cast<std::uint32_t>(c.end), static_cast<std::uint32_t>(reach));
+        }
+
         static bool before(const Candidate& a, const Candidate& b) {
             return a.turn != b.turn ? a.turn < b.turn : a.start < b.start;
         }
@@ -213,7 +225,8 @@ private:
         Candidate group_[smallGroup];
         std::size_t size_ = 0;
         std::size_t end_ = 0;
-        bool large_ = false;
+        bool isLarge_ = false;
+        LargeCluster large_;
     };
 
     // Whether some keyword's scan might take [q, q + length) before any match is chosen.
@@ -236,6 +249,7 @@ private:
         std::vector<Occurrence> kept;    // in the order of their ends, unless !keptAll
         bool keptAll = true;             // false: too many to keep; kept and settled are empty
         std::vector<MatchList::Packed> settled;
+        std::vector<Match> outOfOrder;  // settled, but not in order with the ones above
     };
 
     // The stretches of the first pass: eight for each thread in use, so that a thread that
@@ -299,12 +313,12 @@ private:
         // Article-like text has a match every 15 bytes or so: room for that from the start
         // spares copies as the list grows.
         part.settled.reserve(std::min<std::size_t>((part.to - part.from) / 12, 8 << 20));
-        IsolatedGroups groups(*this, automaton, firstKeyword, part.settled);
+        IsolatedGroups groups(*this, automaton, firstKeyword, part.settled, part.outOfOrder);
         automaton.scan(text_, part.from, part.to, [&](std::uint32_t p, std::size_t start, std::size_t reach) {
             ++part.count[p];
-            if (part.keptAll) groups.add(p, start, reach, keep);
+            groups.add(p, start, reach);
         });
-        if (part.keptAll) groups.finish();
+        groups.finish();
     }
 
     // Entries are taken in consecutive groups. A pattern's occurrences are listed, by a pass
@@ -347,6 +361,7 @@ private:
                 for (const auto& o : part.kept) lists[o.pattern].push_back(o.start);
                 part.kept = {};
                 if (!part.settled.empty()) settledParts_.push_back(std::move(part.settled));
+                matches_.insert(matches_.end(), part.outOfOrder.begin(), part.outOfOrder.end());
             }
             listed.assign(patterns, true);
         }

@@ -119,7 +119,7 @@ private:
     // Settled matches are kept in 8 bytes each (see MatchList), for texts and tables of up to
     // 4 Gi bytes and entries.
     bool settlesGroups() const {
-        return !starts_ && options_.maxPerEntry == Options::unlimited && text_.size() <= UINT32_MAX &&
+        return !starts_ && options_.maxPerEntry == Options::unlimited && !options_.mayTake && text_.size() <= UINT32_MAX &&
                keywords_.size() <= UINT32_MAX;
     }
 
@@ -231,7 +231,8 @@ private:
 
     // Whether some keyword's scan might take [q, q + length) before any match is chosen.
     bool mightTake(std::size_t q, std::size_t length) const {
-        return (!protectsBytes_ || fitsInSegment(q, length)) && (!options_.wholeWords || standsAlone(q, length));
+        return (!protectsBytes_ || fitsInSegment(q, length)) && (!options_.wholeWords || standsAlone(q, length)) &&
+               isAtEdges(q, length);
     }
 
     // What the first pass finds in one stretch of the text: the occurrences whose last byte
@@ -412,11 +413,13 @@ private:
         std::size_t taken = 0, kept = 0, i = 0;
         for (; i < occurrences.size() && taken < options_.maxPerEntry; ++i) {
             const std::size_t q = occurrences[i];
-            if (!fitsInSegment(q, length) || (options_.wholeWords && !standsAlone(q, length))) continue;
+            if (!fitsInSegment(q, length) || (options_.wholeWords && !standsAlone(q, length)) || !isAtEdges(q, length))
+                continue;
             if (!isScanStart(q) || (checkTrailBytes && !trailBytesEqual(q, keywords_[keyword]))) {
                 occurrences[kept++] = occurrences[i];
                 continue;
             }
+            if (options_.mayTake && !options_.mayTake(keyword)) break;  // kept, with the rest, for later entries
             claims_.claim(q, q + length);
             matches_.push_back({q, keyword});
             ++taken;
@@ -439,6 +442,10 @@ private:
         const std::size_t lastClaimed = claims_.lastClaimed(q - 1);
         const std::size_t segmentStart = lastClaimed == ClaimedBytes::none ? 0 : lastClaimed + 1;
         return starts_->isStart(q, segmentStart);
+    }
+
+    bool isAtEdges(std::size_t q, std::size_t length) const {
+        return !options_.isEdge || (options_.isEdge(q) && options_.isEdge(q + length));
     }
 
     bool standsAlone(std::size_t q, std::size_t length) const {

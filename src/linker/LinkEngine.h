@@ -19,6 +19,15 @@
 //   protectedRanges byte ranges [begin, end) of the input that behave as anchors already
 //                   inserted: never matched, and they bound the segments around them. Any
 //                   order, overlaps allowed; parts beyond the text are ignored.
+//   isEdge          when set, a match counts only where it begins and ends at positions p
+//                   of the input for which isEdge(p) is true: character or word boundaries
+//                   of an encoding the engine does not know. Applies with wholeWords' test
+//                   if both are set; called from several threads, so it must only read.
+//   mayTake         when set, asked each time an entry is about to take a match, in the
+//                   order of taking (entries in order, each left to right); false refuses
+//                   that match and the entry's later ones, and the text stays plain for the
+//                   entries after. Limits shared among entries count with it; once it has
+//                   refused an entry it must go on refusing it.
 // And one that changes nothing in the result:
 //   threads         how many threads scan the text; 0: as many as the machine runs at
 //                   once, for texts of some MiB.
@@ -51,6 +60,8 @@ struct Options {
     bool wholeWords = false;
     std::size_t maxPerEntry = unlimited;
     std::vector<ByteRange> protectedRanges = {};
+    std::function<bool(std::size_t position)> isEdge = {};
+    std::function<bool(std::size_t entry)> mayTake = {};
     std::size_t threads = 0;
 };
 

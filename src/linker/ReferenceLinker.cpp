@@ -84,10 +84,12 @@ std::string insertLinks(std::string_view text, const std::vector<KeywordEntry>& 
         std::size_t taken = 0;
         auto isMatch = [&](std::size_t x) {
             if (taken == options.maxPerEntry || !equalsAt(text, x, keyword, cp, options.ignoreCase)) return false;
-            if (!options.wholeWords) return true;
             const std::size_t after = x + keyword.size();
-            return (x == 0 || !LinkEngine::isWordByte(byteAt(text, x - 1))) &&
-                   (after == text.size() || !LinkEngine::isWordByte(byteAt(text, after)));
+            if (options.wholeWords && ((x > 0 && LinkEngine::isWordByte(byteAt(text, x - 1))) ||
+                                       (after < text.size() && LinkEngine::isWordByte(byteAt(text, after)))))
+                return false;
+            if (options.isEdge && !(options.isEdge(x) && options.isEdge(after))) return false;
+            return !options.mayTake || options.mayTake(static_cast<std::size_t>(&entry - entries.data()));
         };
         std::vector<Piece> next;
         for (Piece& piece : pieces) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,7 +36,21 @@ struct GeneratedCase {
     std::vector<KeywordEntry> entries;
     CodePage cp;
     LinkEngine::Options options;
+    std::size_t edgeEvery = 0;                                    // isEdge: only at multiples of it; 0: not set
+    std::size_t sharedLimit = LinkEngine::Options::unlimited;     // mayTake: entries of even and of odd index
+                                                                  // each share this many matches
 };
+
+// The case's options with its hooks, their counts fresh for each run.
+LinkEngine::Options withHooks(const GeneratedCase& c) {
+    LinkEngine::Options options = c.options;
+    if (c.edgeEvery != 0) options.isEdge = [every = c.edgeEvery](std::size_t p) { return p % every == 0; };
+    if (c.sharedLimit != LinkEngine::Options::unlimited)
+        options.mayTake = [limit = c.sharedLimit, taken = std::make_shared<std::size_t[]>(2)](std::size_t entry) {
+            return taken[entry % 2] < limit && ++taken[entry % 2] > 0;
+        };
+    return options;
+}
 
 std::string randomString(SeededRandom& random, const std::string& alphabet, std::size_t maxLength) {
     std::string s(random.below(maxLength + 1), ' ');
@@ -75,6 +90,8 @@ GeneratedCase generate(std::uint64_t seed, bool withOptions) {
             const std::size_t begin = random.below(c.text.size() + 2);
             c.options.protectedRanges.push_back({begin, begin + random.below(6)});
         }
+        if (random.chance(30)) c.edgeEvery = 1 + random.below(3);
+        if (random.chance(30)) c.sharedLimit = random.below(4);
         c.options.threads = 1 + random.below(4);
     }
     return c;
@@ -92,6 +109,7 @@ std::string describe(const GeneratedCase& c) {
     };
     std::string d = "text " + quoted(c.text) + (c.cp.isLeadByte(0x81) ? " cp932" : "") + "\nentries";
     for (const KeywordEntry& e : c.entries) d += " (" + quoted(e.keyword) + ", " + quoted(e.link) + ")";
+    d += "\nedges every " + std::to_string(c.edgeEvery) + " shared limit " + std::to_string(c.sharedLimit);
     d += "\noptions: ignoreCase " + std::to_string(c.options.ignoreCase) + " wholeWords " +
          std::to_string(c.options.wholeWords) + " max " + std::to_string(c.options.maxPerEntry) + " threads " +
          std::to_string(c.options.threads) + " protected";
@@ -113,8 +131,8 @@ TEST(Agreement, InsertLinksMatchesReference) {
 TEST(Agreement, OptionsMatchReference) {
     for (std::uint64_t seed = 0; seed < caseCount; ++seed) {
         const GeneratedCase c = generate(seed, true);
-        const std::string expected = ReferenceLinker::insertLinks(c.text, c.entries, c.cp, c.options);
-        ASSERT_EQ(LinkEngine::insertLinks(c.text, c.entries, c.cp, c.options), expected)
+        const std::string expected = ReferenceLinker::insertLinks(c.text, c.entries, c.cp, withHooks(c));
+        ASSERT_EQ(LinkEngine::insertLinks(c.text, c.entries, c.cp, withHooks(c)), expected)
             << "seed " << seed << "\n" << describe(c);
     }
 }

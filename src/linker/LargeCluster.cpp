@@ -39,8 +39,8 @@ void setAll(std::vector<std::uint64_t>& bits, std::uint32_t begin, std::uint32_t
 
 }  // namespace
 
-void LargeCluster::finish() {
-    decide(noLimit);
+void LargeCluster::takePending(std::vector<Occurrence>& into) {
+    into.insert(into.end(), window_.begin(), window_.end());
     window_.clear();
     claims_.clear();
     windowOccurrences_ = firstWindowOccurrences_;
@@ -72,8 +72,12 @@ void LargeCluster::sortByTurn() {
     }
 }
 
-void LargeCluster::decide(std::uint32_t limit) {
-    if (window_.empty()) return;
+void LargeCluster::decideUpTo(std::uint32_t limit) {
+    if (window_.empty()) {
+        claimed_.clear();
+        claims_.clear();
+        return;
+    }
     std::uint32_t lowest = UINT32_MAX, highest = 0;
     for (const Occurrence& o : window_) {
         lowest = std::min(lowest, o.start);
@@ -83,13 +87,18 @@ void LargeCluster::decide(std::uint32_t limit) {
     const std::size_t words = (highest - claimsBase_ + 63) / 64;
     claims_.resize(words, 0);
     uncertain_.assign(words, 0);
+    for (const Occurrence& c : claimed_) {
+        const std::uint32_t begin = std::max(c.start, claimsBase_), end = std::min(c.end, highest);
+        if (begin < end) setAll(claims_, begin - claimsBase_, end - claimsBase_);
+    }
+    claimed_.clear();
     sortByTurn();
     fate_.resize(window_.size());
     for (const std::uint64_t key : inTurn_) {
         const std::uint32_t i = static_cast<std::uint32_t>(key);
         const Occurrence& o = window_[i];
         const std::uint32_t begin = o.start - claimsBase_, end = o.end - claimsBase_;
-        if (o.end > limit || anySet(uncertain_, begin, end)) {
+        if (o.end > limit || o.start < leftLimit_ || anySet(uncertain_, begin, end)) {
             setAll(uncertain_, begin, end);
             fate_[i] = Fate::uncertain;
         } else if (anySet(claims_, begin, end)) {
@@ -117,7 +126,11 @@ void LargeCluster::decide(std::uint32_t limit) {
     }
     window_.resize(kept);
     // Claims before every occurrence still to decide are no longer needed.
-    if (limit == noLimit && kept == 0) return;
+    if (kept == 0 && limit == noLimit) {
+        claims_.clear();
+        windowOccurrences_ = firstWindowOccurrences_;
+        return;
+    }
     const std::uint32_t newBase = keptLowest / 64 * 64;
     const std::size_t dropped = std::min<std::size_t>((newBase - claimsBase_) / 64, claims_.size());
     claims_.erase(claims_.begin(), claims_.begin() + static_cast<std::ptrdiff_t>(dropped));

@@ -33,11 +33,30 @@ public:
     // no occurrence added later starts before it.
     void add(std::uint32_t turn, std::uint32_t start, std::uint32_t end, std::uint32_t reach) {
         window_.push_back({turn, start, end});
-        if (window_.size() >= windowOccurrences_) decide(reach);
+        if (window_.size() >= windowOccurrences_) decideUpTo(reach);
     }
 
-    // The cluster is over: decides every occurrence left.
-    void finish();
+    // The cluster is over: decides every occurrence left, but for those that may depend on
+    // occurrences before the left limit, which stay pending.
+    void finish() { decideUpTo(noLimit); }
+
+    // Decides what can be decided with every occurrence that might overlap one after
+    // `limit` (that ends after it) unknown.
+    void decideUpTo(std::uint32_t limit);
+
+    // Occurrences that start before `leftLimit` might overlap unknown ones before them.
+    void setLeftLimit(std::uint32_t leftLimit) { leftLimit_ = leftLimit; }
+
+    // The bytes [begin, end) belong to a match taken elsewhere for good; applies to the
+    // next decision only, and only where the window's occurrences are.
+    void claim(std::uint32_t begin, std::uint32_t end) { claimed_.push_back({0, begin, end}); }
+
+    // Hands over the occurrences not yet decided, in the order of their ends, and starts
+    // afresh.
+    struct Occurrence {
+        std::uint32_t turn, start, end;
+    };
+    void takePending(std::vector<Occurrence>& into);
 
     // Occurrences in a window; tests set a small one, so that short texts take many windows.
     void setWindowOccurrences(std::size_t n) { windowOccurrences_ = firstWindowOccurrences_ = n; }
@@ -45,13 +64,8 @@ public:
 private:
     static constexpr std::uint32_t noLimit = UINT32_MAX;
 
-    struct Occurrence {
-        std::uint32_t turn, start, end;
-    };
     enum class Fate : std::uint8_t { uncertain, rejected, taken };
 
-    // Decides what can be decided with every occurrence ending after `limit` unknown.
-    void decide(std::uint32_t limit);
     void sortByTurn();
 
     std::vector<MatchList::Packed>& settled_;
@@ -65,6 +79,8 @@ private:
     // in a window, those of the uncertain occurrences decided so far.
     std::vector<std::uint64_t> claims_, uncertain_;
     std::uint32_t claimsBase_ = 0;
+    std::uint32_t leftLimit_ = 0;
+    std::vector<Occurrence> claimed_;  // turn unused
 };
 
 }  // namespace LinkEngineDetail

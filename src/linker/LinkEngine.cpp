@@ -3,7 +3,7 @@
 #include "CharacterStarts.h"
 #include "ClaimedBytes.h"
 #include "KeywordAutomaton.h"
-#include "LargeCluster.h"
+#include "SettledFirstPass.h"
 #include "LinkedText.h"
 #include "SideBySide.h"
 
@@ -19,7 +19,6 @@ namespace {
 using LinkEngineDetail::CharacterStarts;
 using LinkEngineDetail::ClaimedBytes;
 using LinkEngineDetail::KeywordAutomaton;
-using LinkEngineDetail::LargeCluster;
 using LinkEngineDetail::LinkedText;
 using LinkEngineDetail::makeInOrder;
 using LinkEngineDetail::MatchList;
@@ -100,7 +99,17 @@ public:
         PatternSet set = collectPatterns(keywords_, fold_, options_.ignoreCase);
         if (set.patterns.empty() || text_.empty() || options_.maxPerEntry == 0) return MatchList(std::vector<Match>{});
         KeywordAutomaton automaton(set.patterns, fold_, rowBudgetBytes(text_.size()), text_);
-        if (text_.size() <= UINT32_MAX)
+        if (settlesInFirstPass()) {
+            automaton.reportOnly(std::vector<bool>(set.patterns.size(), true));
+            std::vector<std::size_t> firstKeyword(set.patterns.size(), 0);
+            for (std::size_t k = set.ofKeyword.size(); k-- > 0;)
+                if (set.ofKeyword[k] != noPattern) firstKeyword[set.ofKeyword[k]] = k;
+            LinkEngineDetail::SettledMatches settled = LinkEngineDetail::settleInFirstPass(
+                text_, automaton, firstKeyword, keywords_, threadsFor(text_.size(), options_.threads),
+                [this](std::size_t q, std::size_t length) { return mightTake(q, length); });
+            settledParts_ = std::move(settled.inOrder);
+            matches_ = std::move(settled.chosen);
+        } else if (text_.size() <= UINT32_MAX)
             chooseInGroups<std::uint32_t>(automaton, set.ofKeyword);
         else
             chooseInGroups<std::uint64_t>(automaton, set.ofKeyword);
@@ -118,116 +127,10 @@ private:
     // order (first keyword of the pattern, start), each that overlaps none taken before.
     // Settled matches are kept in 8 bytes each (see MatchList), for texts and tables of up to
     // 4 Gi bytes and entries.
-    bool settlesGroups() const {
+    bool settlesInFirstPass() const {
         return !starts_ && options_.maxPerEntry == Options::unlimited && !options_.mayTake && text_.size() <= UINT32_MAX &&
                keywords_.size() <= UINT32_MAX;
     }
-
-
-    // Cuts the scan's occurrences into groups that no occurrence outside them overlaps: a
-    // group closes once the automaton's reach (no later occurrence starts before it) has
-    // passed the group's end. Small groups are settled into `settled`, in text order;
-    // the occurrences of larger ones go to `keep`, for the general way.
-    class IsolatedGroups {
-    public:
-        static constexpr std::size_t smallGroup = 16;
-
-        IsolatedGroups(const MatchChooser& chooser, const KeywordAutomaton& automaton,
-                       const std::vector<std::size_t>& firstKeyword, std::vector<MatchList::Packed>& settled,
-                       std::vector<Match>& outOfOrder)
-            : chooser_(chooser), automaton_(automaton), firstKeyword_(firstKeyword), settled_(settled),
-              large_(settled, outOfOrder) {}
-
-        void add(std::uint32_t pattern, std::size_t start, std::size_t reach) {
-            if (reach >= end_) finish();
-            const std::size_t end = start + automaton_.patternLength(pattern);
-            end_ = std::max(end_, end);
-            if (isLarge_) {
-                addToLarge({firstKeyword_[pattern], start, end, pattern}, reach);
-                return;
-            }
-            if (size_ == smallGroup) {
-                isLarge_ = true;
-                for (std::size_t i = 0; i < size_; ++i) addToLarge(group_[i], reach);
-                addToLarge({firstKeyword_[pattern], start, end, pattern}, reach);
-                size_ = 0;
-                return;
-            }
-            group_[size_++] = {firstKeyword_[pattern], start, end, pattern};
-        }
-
-        // Settles the open group; call when the scan is over.
-        void finish() {
-            if (isLarge_)
-                large_.finish();
-            else
-                settle();
-            size_ = 0;
-            isLarge_ = false;
-            end_ = 0;
-        }
-
-    private:
-        struct Candidate {
-            std::size_t turn;  // the first keyword with the pattern
-            std::size_t start, end;
-            std::uint32_t pattern;
-        };
-
-        void settle() {
-            std::size_t n = 0;
-            for (std::size_t i = 0; i < size_; ++i)
-                if (chooser_.mightTake(group_[i].start, group_[i].end - group_[i].start)) group_[n++] = group_[i];
-            if (n == 1) {  // most groups: one occurrence that overlaps no other
-                settled_.push_back(MatchList::pack(group_[0].start, group_[0].turn));
-                return;
-            }
-            // The occurrences in their turns: by keyword, then left to right. Groups are
-            // small, most of two or three, so an insertion sort of their indices does.
-            std::uint8_t inTurn[smallGroup];
-            for (std::size_t i = 0; i < n; ++i) {
-                std::size_t j = i;
-                for (; j > 0 && before(group_[i], group_[inTurn[j - 1]]); --j) inTurn[j] = inTurn[j - 1];
-                inTurn[j] = static_cast<std::uint8_t>(i);
-            }
-            bool taken[smallGroup] = {};
-            std::uint8_t takenInTurn[smallGroup];
-            std::size_t takenCount = 0;
-            for (std::size_t k = 0; k < n; ++k) {
-                const Candidate& c = group_[inTurn[k]];
-                bool free = true;
-                for (std::size_t t = 0; t < takenCount && free; ++t)
-                    free = c.end <= group_[takenInTurn[t]].start || group_[takenInTurn[t]].end <= c.start;
-                if (!free) continue;
-                taken[inTurn[k]] = true;
-                takenInTurn[takenCount++] = inTurn[k];
-            }
-            // The group is in the order of the occurrences' ends, and occurrences taken overlap
-            // no other taken one, so that is also the order of their starts.
-            for (std::size_t i = 0; i < n; ++i)
-                if (taken[i]) settled_.push_back(MatchList::pack(group_[i].start, group_[i].turn));
-        }
-
-        void addToLarge(const Candidate& c, std::size_t reach) {
-            if (chooser_.mightTake(c.start, c.end - c.start))
-                large_.add(static_cast<std::uint32_t>(c.turn), static_cast<std::uint32_t>(c.start),
-                           static_cast<std::uint32_t>(c.end), static_cast<std::uint32_t>(reach));
-        }
-
-        static bool before(const Candidate& a, const Candidate& b) {
-            return a.turn != b.turn ? a.turn < b.turn : a.start < b.start;
-        }
-
-        const MatchChooser& chooser_;
-        const KeywordAutomaton& automaton_;
-        const std::vector<std::size_t>& firstKeyword_;
-        std::vector<MatchList::Packed>& settled_;
-        Candidate group_[smallGroup];
-        std::size_t size_ = 0;
-        std::size_t end_ = 0;
-        bool isLarge_ = false;
-        LargeCluster large_;
-    };
 
     // Whether some keyword's scan might take [q, q + length) before any match is chosen.
     bool mightTake(std::size_t q, std::size_t length) const {
@@ -248,24 +151,19 @@ private:
         std::size_t to = 0;
         std::vector<std::size_t> count;  // occurrences of each pattern
         std::vector<Occurrence> kept;    // in the order of their ends, unless !keptAll
-        bool keptAll = true;             // false: too many to keep; kept and settled are empty
-        std::vector<MatchList::Packed> settled;
-        std::vector<Match> outOfOrder;  // settled, but not in order with the ones above
+        bool keptAll = true;             // false: too many to keep; kept is empty
     };
 
     // The stretches of the first pass: eight for each thread in use, so that a thread that
-    // falls behind (the machine has other work too) holds up the rest little; the ones after
-    // the first each begin where a group of overlapping occurrences begins (see
-    // groupStartFrom), so that each can be cut into groups on its own.
+    // falls behind (the machine has other work too) holds up the rest little.
     template <class Offset>
-    std::vector<FirstPassPart<Offset>> firstPassParts(const KeywordAutomaton& automaton) const {
+    std::vector<FirstPassPart<Offset>> firstPassParts() const {
         const std::size_t n = text_.size(), threads = threadsFor(n, options_.threads);
         const std::size_t wanted = threads > 1 ? 8 * threads : 1;
         std::vector<FirstPassPart<Offset>> parts(1);
         for (std::size_t i = 1; i < wanted; ++i) {
-            const std::size_t near = n / wanted * i;
-            const std::size_t from = settlesGroups() ? groupStartFrom(automaton, near) : near;
-            if (from <= parts.back().from || from >= n) continue;  // none close by: one stretch with the one before
+            const std::size_t from = n / wanted * i;
+            if (from <= parts.back().from || from >= n) continue;
             parts.back().to = from;
             parts.emplace_back().from = from;
         }
@@ -273,53 +171,20 @@ private:
         return parts;
     }
 
-    // The first position at or after `near` where an occurrence ends that begins a group of
-    // its own, whatever came before `near`: its reach is past the end of every occurrence
-    // before it. Those that end before `near` end at `near` at the latest, so only the ones
-    // found on the way count. Looks a little way only; ClaimedBytes::none if there is none.
-    std::size_t groupStartFrom(const KeywordAutomaton& automaton, std::size_t near) const {
-        constexpr std::size_t lookAhead = 64 << 10;
-        const std::size_t to = std::min(text_.size(), near + lookAhead);
-        std::size_t endSoFar = near;
-        const std::size_t found = automaton.findReport(text_, near, to, [&](std::size_t i, std::size_t reach) {
-            if (reach >= endSoFar) return true;
-            endSoFar = i + 1;
-            return false;
-        });
-        return found == to ? ClaimedBytes::none : found;
-    }
-
     template <class Offset>
-    void firstPassOver(FirstPassPart<Offset>& part, const KeywordAutomaton& automaton,
-                       const std::vector<std::size_t>& firstKeyword) const {
+    void firstPassOver(FirstPassPart<Offset>& part, const KeywordAutomaton& automaton) const {
         part.count.assign(automaton.patternCount(), 0);
         const std::size_t keepAtMost = (part.to - part.from) / 2;
-        auto keep = [&](std::uint32_t p, std::size_t start) {
+        automaton.scan(text_, part.from, part.to, [&](std::uint32_t p, std::size_t start, std::size_t) {
+            ++part.count[p];
             if (!part.keptAll) return;
             if (part.kept.size() <= keepAtMost) {
                 part.kept.push_back({p, static_cast<Offset>(start)});
             } else {
                 part.keptAll = false;
                 part.kept = {};
-                part.settled = {};
             }
-        };
-        if (firstKeyword.empty()) {
-            automaton.scan(text_, part.from, part.to, [&](std::uint32_t p, std::size_t start, std::size_t) {
-                ++part.count[p];
-                keep(p, start);
-            });
-            return;
-        }
-        // Article-like text has a match every 15 bytes or so: room for that from the start
-        // spares copies as the list grows.
-        part.settled.reserve(std::min<std::size_t>((part.to - part.from) / 12, 8 << 20));
-        IsolatedGroups groups(*this, automaton, firstKeyword, part.settled, part.outOfOrder);
-        automaton.scan(text_, part.from, part.to, [&](std::uint32_t p, std::size_t start, std::size_t reach) {
-            ++part.count[p];
-            groups.add(p, start, reach);
         });
-        groups.finish();
     }
 
     // Entries are taken in consecutive groups. A pattern's occurrences are listed, by a pass
@@ -337,18 +202,11 @@ private:
 
         // The first pass counts every pattern's occurrences. While they stay few (fewer than
         // half the text's bytes, as in most texts) it also keeps them, which spares the
-        // passes below. Where it can, it settles small isolated groups of occurrences on the
-        // spot and keeps only the rest (see IsolatedGroups above).
+        // passes below.
         automaton.reportOnly(wanted);
-        std::vector<FirstPassPart<Offset>> parts = firstPassParts<Offset>(automaton);
-        std::vector<std::size_t> firstKeyword;
-        if (settlesGroups()) {
-            firstKeyword.assign(patterns, 0);
-            for (std::size_t k = patternOf.size(); k-- > 0;)
-                if (patternOf[k] != noPattern) firstKeyword[patternOf[k]] = k;
-        }
+        std::vector<FirstPassPart<Offset>> parts = firstPassParts<Offset>();
         runSideBySide(parts.size(), threadsFor(text_.size(), options_.threads),
-                      [&](std::size_t i) { firstPassOver(parts[i], automaton, firstKeyword); });
+                      [&](std::size_t i) { firstPassOver(parts[i], automaton); });
         const bool keptAll = std::ranges::all_of(parts, [](const FirstPassPart<Offset>& part) { return part.keptAll; });
         for (const FirstPassPart<Offset>& part : parts)
             for (std::size_t p = 0; p < patterns; ++p) count[p] += part.count[p];
@@ -361,8 +219,6 @@ private:
             for (FirstPassPart<Offset>& part : parts) {
                 for (const auto& o : part.kept) lists[o.pattern].push_back(o.start);
                 part.kept = {};
-                if (!part.settled.empty()) settledParts_.push_back(std::move(part.settled));
-                matches_.insert(matches_.end(), part.outOfOrder.begin(), part.outOfOrder.end());
             }
             listed.assign(patterns, true);
         }

@@ -48,7 +48,7 @@ void LargeCluster::takePending(std::vector<Occurrence>& into) {
 
 // A stable sort of the window's indices by turn: the indices' order is that of the ends,
 // which for one pattern is that of the starts. Least significant digit first, in as few
-// passes of up to 11 bits as the largest turn needs.
+// passes as the largest turn needs.
 void LargeCluster::sortByTurn() {
     const std::size_t n = window_.size();
     inTurn_.resize(n);
@@ -58,7 +58,17 @@ void LargeCluster::sortByTurn() {
         inTurn_[i] = std::uint64_t{window_[i].turn} << 32 | i;
         largest = std::max(largest, window_[i].turn);
     }
-    const unsigned bits = std::max(1u, static_cast<unsigned>(std::bit_width(largest))), passes = (bits + 10) / 11, digit = (bits + passes - 1) / passes;
+    // Small windows (a cluster a little larger than those settled on the spot) sort plainly:
+    // the keys differ, and by index they are in the order wanted for equal turns.
+    if (n < 64) {
+        std::sort(inTurn_.begin(), inTurn_.end());
+        return;
+    }
+    // About as many buckets as keys, at least 256: the counts stay in the cache and cost
+    // about what the keys do.
+    const unsigned bits = std::max(1u, static_cast<unsigned>(std::bit_width(largest)));
+    const unsigned widest = std::clamp(static_cast<unsigned>(std::bit_width(n)), 8u, 16u);
+    const unsigned passes = (bits + widest - 1) / widest, digit = (bits + passes - 1) / passes;
     std::vector<std::uint32_t> count(std::size_t{1} << digit);
     for (unsigned pass = 0; pass < passes; ++pass) {
         const unsigned shift = 32 + pass * digit;

@@ -30,17 +30,20 @@ struct SettledStretch {
     bool firstClusterClosed = true;
 };
 
+// TurnOf: std::size_t(pattern), the first keyword with the pattern, whose turn it takes; or
+// noTurn where no keyword takes it, which leaves its occurrences out.
 // MightTake: bool(start, length), whether some keyword might take the occurrence before
 // any match is chosen (protected ranges, whole words); the others are left out.
-template <class MightTake>
+template <class TurnOf, class MightTake>
 class ClusterSettler {
 public:
     static constexpr std::size_t smallCluster = 16;
+    static constexpr std::size_t noTurn = static_cast<std::size_t>(-1);
 
     // `openFrom`: the stretch begins at this position inside a cluster (0: it does not).
-    ClusterSettler(const KeywordAutomaton& automaton, const std::vector<std::size_t>& firstKeyword, MightTake mightTake,
-                   SettledStretch& out, std::size_t openFrom)
-        : automaton_(automaton), firstKeyword_(firstKeyword), mightTake_(mightTake), out_(out),
+    ClusterSettler(const KeywordAutomaton& automaton, TurnOf turnOf, MightTake mightTake, SettledStretch& out,
+                   std::size_t openFrom)
+        : automaton_(automaton), turnOf_(turnOf), mightTake_(mightTake), out_(out),
           large_(out.settled, out.outOfOrder) {
         if (openFrom == 0) return;
         // Occurrences before the stretch end at its start at the latest.
@@ -53,20 +56,22 @@ public:
     void add(std::uint32_t pattern, std::size_t start, std::size_t reach) {
         if (reach >= end_) closeCluster();
         reach_ = reach;
+        const std::size_t turn = turnOf_(pattern);
+        if (turn == noTurn) return;
         const std::size_t end = start + automaton_.patternLength(pattern);
         end_ = std::max(end_, end);
         if (isLarge_) {
-            addToLarge({firstKeyword_[pattern], start, end}, reach);
+            addToLarge({turn, start, end}, reach);
             return;
         }
         if (size_ == smallCluster) {
             isLarge_ = true;
             for (std::size_t i = 0; i < size_; ++i) addToLarge(cluster_[i], reach);
-            addToLarge({firstKeyword_[pattern], start, end}, reach);
+            addToLarge({turn, start, end}, reach);
             size_ = 0;
             return;
         }
-        cluster_[size_++] = {firstKeyword_[pattern], start, end};
+        cluster_[size_++] = {turn, start, end};
     }
 
     // The scan is over. `openEnd`: the stretch ends inside a cluster, whose occurrences
@@ -152,7 +157,7 @@ private:
     }
 
     const KeywordAutomaton& automaton_;
-    const std::vector<std::size_t>& firstKeyword_;
+    TurnOf turnOf_;
     MightTake mightTake_;
     SettledStretch& out_;
     LargeCluster large_;

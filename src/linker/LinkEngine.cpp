@@ -3,15 +3,16 @@
 #include "CharacterStarts.h"
 #include "ClaimedBytes.h"
 #include "KeywordAutomaton.h"
-#include "SettledFirstPass.h"
 #include "LinkedText.h"
+#include "PreparedParts.h"
+#include "PreparedTable.h"
+#include "SettledFirstPass.h"
 #include "SideBySide.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <optional>
-#include <unordered_map>
 
 namespace LinkEngine {
 namespace {
@@ -25,20 +26,12 @@ using LinkEngineDetail::MatchList;
 using LinkEngineDetail::runSideBySide;
 using LinkEngineDetail::threadsFor;
 
+using LinkEngineDetail::foldAscii;
+using LinkEngineDetail::PreparedParts;
+
 constexpr std::uint32_t noPattern = KeywordAutomaton::noPattern;
-// Memory for full transition rows of the automaton's shallowest states, where scans spend
-// most bytes: as much as the text, within bounds. Measured on article-like text with 10,000
-// keywords, 256 KiB of rows scan at about 2/3 the speed of 1 MiB; more gains little.
-std::size_t rowBudgetBytes(std::size_t textBytes) { return std::clamp<std::size_t>(textBytes, 256 << 10, 4 << 20); }
 
-unsigned char foldAscii(unsigned char b) { return b >= 'A' && b <= 'Z' ? static_cast<unsigned char>(b - 'A' + 'a') : b; }
 bool isAsciiLetter(unsigned char b) { return foldAscii(b) >= 'a' && foldAscii(b) <= 'z'; }
-
-bool hasLeadBytes(const CodePage& cp) {
-    for (unsigned b = 0; b < 256; ++b)
-        if (cp.isLeadByte(static_cast<unsigned char>(b))) return true;
-    return false;
-}
 
 // Calls visit(i) for each position of `keyword` that is the second byte of a two-byte
 // character, parsing the keyword from its first byte.
@@ -48,75 +41,51 @@ void forEachTrailByte(std::string_view keyword, const CodePage& cp, Visit&& visi
         if (cp.isLeadByte(static_cast<unsigned char>(keyword[i])) && i + 1 < keyword.size()) visit(++i);
 }
 
-// The distinct non-empty keywords, as the automaton searches for them, and which of them
-// each keyword is.
-struct PatternSet {
-    std::vector<std::string> foldedStorage;
-    std::vector<std::string_view> patterns;
-    std::vector<std::uint32_t> ofKeyword;  // noPattern for an empty keyword
-};
-
-PatternSet collectPatterns(std::span<const std::string_view> keywords, const std::uint8_t (&fold)[256], bool folding) {
-    PatternSet set;
-    if (folding) {
-        set.foldedStorage.reserve(keywords.size());
-        for (std::string_view k : keywords) {
-            std::string& f = set.foldedStorage.emplace_back(k);
-            for (char& c : f) c = static_cast<char>(fold[static_cast<unsigned char>(c)]);
-        }
-    }
-    std::unordered_map<std::string_view, std::uint32_t> index;
-    set.ofKeyword.reserve(keywords.size());
-    for (std::size_t k = 0; k < keywords.size(); ++k) {
-        const std::string_view pattern = folding ? std::string_view(set.foldedStorage[k]) : keywords[k];
-        if (pattern.empty()) {
-            set.ofKeyword.push_back(noPattern);
-            continue;
-        }
-        auto [it, added] = index.try_emplace(pattern, static_cast<std::uint32_t>(set.patterns.size()));
-        if (added) set.patterns.push_back(pattern);
-        set.ofKeyword.push_back(it->second);
-    }
-    return set;
-}
-
-// Chooses the matches of the keywords in order; see LinkEngine.h for the rules.
+// Chooses the matches of the table's keywords in one text; see LinkEngine.h for the rules.
+// Its work is in proportion to the text and the occurrences in it, not to the table, except
+// where occurrences are more than half the text's bytes (see chooseInGroups).
 class MatchChooser {
 public:
-    MatchChooser(std::string_view text, std::span<const std::string_view> keywords, const CodePage& cp,
-                 const Options& options)
-        : text_(text), keywords_(keywords), cp_(cp), options_(options), claims_(text.size()) {
-        for (unsigned b = 0; b < 256; ++b)
-            fold_[b] = options.ignoreCase ? foldAscii(static_cast<unsigned char>(b)) : static_cast<std::uint8_t>(b);
-        for (const ByteRange& r : options.protectedRanges) {
+    MatchChooser(std::string_view text, const PreparedParts& table, const TextSettings& settings)
+        : text_(text), table_(table), keywords_(table.keywords), cp_(table.cp), options_(table.options),
+          claims_(text.size()), skipped_(settings.skippedEntries) {
+        for (const std::size_t k : skipped_) {
+            const std::uint32_t p = k < table.patternOf.size() ? table.patternOf[k] : noPattern;
+            if (p == noPattern || turnOf(p) != k) continue;
+            std::size_t turn = noTurn;
+            for (std::size_t i = table.keywordsBegin[p]; i < table.keywordsBegin[p + 1] && turn == noTurn; ++i)
+                if (!isSkipped(table.keywordsOfPattern[i])) turn = table.keywordsOfPattern[i];
+            turnOverrides_.push_back({p, turn});
+        }
+        for (const ByteRange& r : settings.protectedRanges) {
             claims_.claim(std::min(r.begin, text.size()), std::min(r.end, text.size()));
             protectsBytes_ = true;
         }
-        if (hasLeadBytes(cp)) starts_.emplace(text, cp);
+        if (table.multiByte) starts_.emplace(text, cp_);
     }
 
     MatchList run() {
-        PatternSet set = collectPatterns(keywords_, fold_, options_.ignoreCase);
-        if (set.patterns.empty() || text_.empty() || options_.maxPerEntry == 0) return MatchList(std::vector<Match>{});
-        KeywordAutomaton automaton(set.patterns, fold_, rowBudgetBytes(text_.size()), text_);
-        if (settlesInFirstPass()) {
-            automaton.reportOnly(std::vector<bool>(set.patterns.size(), true));
-            std::vector<std::size_t> firstKeyword(set.patterns.size(), 0);
-            for (std::size_t k = set.ofKeyword.size(); k-- > 0;)
-                if (set.ofKeyword[k] != noPattern) firstKeyword[set.ofKeyword[k]] = k;
-            LinkEngineDetail::SettledMatches settled = LinkEngineDetail::settleInFirstPass(
-                text_, automaton, firstKeyword, keywords_, threadsFor(text_.size(), options_.threads),
-                [this](std::size_t q, std::size_t length) { return mightTake(q, length); });
-            settledParts_ = std::move(settled.inOrder);
-            matches_ = std::move(settled.chosen);
-        } else if (text_.size() <= UINT32_MAX)
-            chooseInGroups<std::uint32_t>(automaton, set.ofKeyword);
+        if (!table_.automaton || text_.empty() || options_.maxPerEntry == 0) return MatchList(std::vector<Match>{});
+        if (text_.size() <= UINT32_MAX)
+            choose<std::uint32_t>();
         else
-            chooseInGroups<std::uint64_t>(automaton, set.ofKeyword);
+            choose<std::uint64_t>();
         return inTextOrder();
     }
 
 private:
+    static constexpr std::size_t noTurn = static_cast<std::size_t>(-1);
+
+    bool isSkipped(std::size_t keyword) const { return !skipped_.empty() && std::ranges::binary_search(skipped_, keyword); }
+
+    // The first keyword with pattern p that this text does not skip, the one that settles its
+    // isolated groups; noTurn when the text skips them all.
+    std::size_t turnOf(std::uint32_t p) const {
+        for (const auto& [pattern, turn] : turnOverrides_)
+            if (pattern == p) return turn;
+        return table_.firstKeyword[p];
+    }
+
     // An occurrence that overlaps no other one can be settled as soon as the scan has gone
     // past it, when its fate depends on nothing else: in a single-byte code page (a scan
     // stands on every byte, wherever its segment starts) and with no limit per entry. Then
@@ -132,6 +101,7 @@ private:
                keywords_.size() <= UINT32_MAX;
     }
 
+
     // Whether some keyword's scan might take [q, q + length) before any match is chosen.
     bool mightTake(std::size_t q, std::size_t length) const {
         return (!protectsBytes_ || fitsInSegment(q, length)) && (!options_.wholeWords || standsAlone(q, length)) &&
@@ -141,6 +111,12 @@ private:
     // What the first pass finds in one stretch of the text: the occurrences whose last byte
     // lies in [from, to). Stretches are done side by side on the machine's threads, and put
     // together in order they give what one pass over the whole text would.
+    //
+    // The occurrences are kept while they are fewer than half
+    // the stretch's bytes, as in most texts. Past that the stretch only counts them, each
+    // pattern's, from the byte after the last one kept on; the ones before are counted by
+    // another pass if need be (see countOccurrences). Counts are thus made only for texts
+    // dense with occurrences: they take memory in proportion to the table.
     template <class Offset>
     struct FirstPassPart {
         struct Occurrence {
@@ -149,9 +125,10 @@ private:
         };
         std::size_t from = 0;
         std::size_t to = 0;
-        std::vector<std::size_t> count;  // occurrences of each pattern
-        std::vector<Occurrence> kept;    // in the order of their ends, unless !keptAll
-        bool keptAll = true;             // false: too many to keep; kept is empty
+        std::vector<Occurrence> kept;  // in the order of their ends, unless !keptAll
+        bool keptAll = true;           // false: too many to keep; kept is empty
+        std::vector<std::size_t> count;  // unless keptAll: of each pattern, those whose last
+        std::size_t countedFrom = 0;     // byte is at or after countedFrom
     };
 
     // The stretches of the first pass: eight for each thread in use, so that a thread that
@@ -173,56 +150,139 @@ private:
 
     template <class Offset>
     void firstPassOver(FirstPassPart<Offset>& part, const KeywordAutomaton& automaton) const {
-        part.count.assign(automaton.patternCount(), 0);
         const std::size_t keepAtMost = (part.to - part.from) / 2;
-        automaton.scan(text_, part.from, part.to, [&](std::uint32_t p, std::size_t start, std::size_t) {
-            ++part.count[p];
-            if (!part.keptAll) return;
+        auto count = [&](std::uint32_t p, std::size_t start) {
+            if (start + automaton.patternLength(p) > part.countedFrom) ++part.count[p];
+        };
+        auto keep = [&](std::uint32_t p, std::size_t start) {
+            if (!part.keptAll) return count(p, start);
             if (part.kept.size() <= keepAtMost) {
                 part.kept.push_back({p, static_cast<Offset>(start)});
-            } else {
-                part.keptAll = false;
-                part.kept = {};
+                return;
             }
-        });
+            part.keptAll = false;
+            part.kept = {};
+            part.count.assign(automaton.patternCount(), 0);
+            part.countedFrom = start + automaton.patternLength(p);
+        };
+        automaton.scan(text_, part.from, part.to, [&](std::uint32_t p, std::size_t start, std::size_t) { keep(p, start); });
     }
 
-    // Entries are taken in consecutive groups. A pattern's occurrences are listed, by a pass
-    // of the automaton over the text, for the group where an entry first needs them;
-    // the list then lives on, shrinking as entries take or rule out its occurrences, until
-    // the last entry with that pattern is done.
+    // The first pass over the text, with the table's automaton, then the choice: from the
+    // occurrences it kept, or, where they were too many, the general way.
     template <class Offset>
-    void chooseInGroups(KeywordAutomaton& automaton, const std::vector<std::uint32_t>& patternOf) {
-        const std::size_t patterns = automaton.patternCount();
-        std::vector<std::size_t> count(patterns, 0), lastUse(patterns, 0);
-        std::vector<std::vector<Offset>> lists(patterns);
-        std::vector<bool> listed(patterns, false), wanted(patterns, true);
-        for (std::size_t k = 0; k < patternOf.size(); ++k)
-            if (patternOf[k] != noPattern) lastUse[patternOf[k]] = k;
-
-        // The first pass counts every pattern's occurrences. While they stay few (fewer than
-        // half the text's bytes, as in most texts) it also keeps them, which spares the
-        // passes below.
-        automaton.reportOnly(wanted);
+    void choose() {
+        if (settlesInFirstPass()) {
+            LinkEngineDetail::SettledMatches settled = LinkEngineDetail::settleInFirstPass(
+                text_, *table_.automaton, keywords_, threadsFor(text_.size(), options_.threads),
+                [this](std::uint32_t p) { return turnOf(p); },
+                [this](std::size_t q, std::size_t length) { return mightTake(q, length); });
+            settledParts_ = std::move(settled.inOrder);
+            matches_ = std::move(settled.chosen);
+            return;
+        }
         std::vector<FirstPassPart<Offset>> parts = firstPassParts<Offset>();
         runSideBySide(parts.size(), threadsFor(text_.size(), options_.threads),
-                      [&](std::size_t i) { firstPassOver(parts[i], automaton); });
-        const bool keptAll = std::ranges::all_of(parts, [](const FirstPassPart<Offset>& part) { return part.keptAll; });
-        for (const FirstPassPart<Offset>& part : parts)
-            for (std::size_t p = 0; p < patterns; ++p) count[p] += part.count[p];
-        wanted.assign(patterns, false);
-        if (keptAll) {
-            count.assign(patterns, 0);
-            for (const FirstPassPart<Offset>& part : parts)
-                for (const auto& o : part.kept) ++count[o.pattern];
-            for (std::size_t p = 0; p < patterns; ++p) lists[p].reserve(count[p]);
-            for (FirstPassPart<Offset>& part : parts) {
-                for (const auto& o : part.kept) lists[o.pattern].push_back(o.start);
-                part.kept = {};
+                      [&](std::size_t i) { firstPassOver(parts[i], *table_.automaton); });
+        if (std::ranges::all_of(parts, [](const FirstPassPart<Offset>& part) { return part.keptAll; }))
+            chooseKept(parts);
+        else
+            chooseInGroups<Offset>(countOccurrences(parts));
+    }
+
+    // When every occurrence was kept or settled: each pattern's kept occurrences are put
+    // together in text order, and only the keywords of the patterns that have some choose
+    // among them, in their order. That costs in proportion to the occurrences, whatever
+    // the table's size.
+    template <class Offset>
+    void chooseKept(std::vector<FirstPassPart<Offset>>& parts) {
+        std::size_t keptCount = 0;
+        for (const FirstPassPart<Offset>& part : parts) keptCount += part.kept.size();
+        if (keptCount == 0) return;
+
+        // One run of `occurrences` per pattern that has any, its occurrences in text order.
+        struct Run {
+            std::uint32_t pattern;
+            std::size_t begin, size;
+        };
+        std::vector<Offset> occurrences;
+        occurrences.reserve(keptCount);
+        std::vector<Run> runs;
+        const std::size_t patterns = table_.patterns.size();
+        if (keptCount < patterns) {  // few: sorted by pattern, then by start
+            using Occurrence = typename FirstPassPart<Offset>::Occurrence;
+            std::vector<Occurrence> all;
+            all.reserve(keptCount);
+            for (const FirstPassPart<Offset>& part : parts) all.insert(all.end(), part.kept.begin(), part.kept.end());
+            std::ranges::sort(all, [](const Occurrence& a, const Occurrence& b) {
+                return a.pattern != b.pattern ? a.pattern < b.pattern : a.start < b.start;
+            });
+            for (const Occurrence& o : all) {
+                if (runs.empty() || runs.back().pattern != o.pattern) runs.push_back({o.pattern, occurrences.size(), 0});
+                occurrences.push_back(o.start);
+                ++runs.back().size;
             }
-            listed.assign(patterns, true);
+        } else {  // many: placed by counts (a pattern's come in the order of their starts)
+            std::vector<std::size_t> place(patterns + 1, 0);
+            for (const FirstPassPart<Offset>& part : parts)
+                for (const auto& o : part.kept) ++place[o.pattern + 1];
+            for (std::uint32_t p = 0; p < patterns; ++p) {
+                if (place[p + 1] > 0) runs.push_back({p, place[p], place[p + 1]});
+                place[p + 1] += place[p];
+            }
+            occurrences.resize(keptCount);
+            for (const FirstPassPart<Offset>& part : parts)
+                for (const auto& o : part.kept) occurrences[place[o.pattern]++] = o.start;
         }
         parts = {};
+
+        // The keywords that have occurrences, in their order, each with its pattern's run.
+        std::vector<std::pair<std::size_t, std::size_t>> turns;
+        for (std::size_t r = 0; r < runs.size(); ++r)
+            for (std::size_t i = table_.keywordsBegin[runs[r].pattern]; i < table_.keywordsBegin[runs[r].pattern + 1]; ++i)
+                if (!isSkipped(table_.keywordsOfPattern[i])) turns.push_back({table_.keywordsOfPattern[i], r});
+        std::ranges::sort(turns);
+        for (const auto& [keyword, r] : turns) chooseFor(keyword, occurrences.data() + runs[r].begin, runs[r].size);
+    }
+
+    // Every pattern's occurrences in the whole text, when the first pass could not keep them:
+    // what its stretches counted, and the ones they did not count, found by passes over
+    // those stretches' beginnings, side by side.
+    template <class Offset>
+    std::vector<std::size_t> countOccurrences(std::vector<FirstPassPart<Offset>>& parts) const {
+        const std::size_t patterns = table_.patterns.size();
+        runSideBySide(parts.size(), threadsFor(text_.size(), options_.threads), [&](std::size_t i) {
+            FirstPassPart<Offset>& part = parts[i];
+            if (part.keptAll) {
+                part.count.assign(patterns, 0);
+                part.countedFrom = part.to;
+                part.kept = {};
+            }
+            table_.automaton->scan(text_, part.from, part.countedFrom,
+                                   [&](std::uint32_t p, std::size_t, std::size_t) { ++part.count[p]; });
+        });
+        std::vector<std::size_t> count(patterns, 0);
+        for (const FirstPassPart<Offset>& part : parts)
+            for (std::size_t p = 0; p < patterns; ++p) count[p] += part.count[p];
+        return count;
+    }
+
+    // Where occurrences are more than half the text's bytes, entries are taken in consecutive
+    // groups. A pattern's occurrences are listed, by a pass of an automaton over the text, for
+    // the group where an entry first needs them; the list then lives on, shrinking as entries
+    // take or rule out its occurrences, until the last entry with that pattern is done. The
+    // automaton is made for this text, as each pass reports only its group's patterns: this
+    // way, rare, costs in proportion to the table as well.
+    template <class Offset>
+    void chooseInGroups(const std::vector<std::size_t>& count) {
+        const std::vector<std::uint32_t>& patternOf = table_.patternOf;
+        const std::size_t patterns = table_.patterns.size();
+        KeywordAutomaton automaton(table_.patterns, table_.fold, LinkEngineDetail::rowBudgetBytes(text_.size()), text_);
+        std::vector<std::size_t> lastUse(patterns, 0);
+        std::vector<std::vector<Offset>> lists(patterns);
+        std::vector<bool> listed(patterns, false), wanted(patterns, false);
+        for (std::size_t k = 0; k < patternOf.size(); ++k)
+            if (patternOf[k] != noPattern) lastUse[patternOf[k]] = k;
 
         // No pattern occurs more often than the text has bytes, n. With a budget of 2n a
         // group closes only once it lists more than n occurrences, so there are at most
@@ -249,8 +309,10 @@ private:
             for (std::uint32_t p : newPatterns) wanted[p] = false;
             for (std::size_t k = first; k < last; ++k) {
                 const std::uint32_t p = patternOf[k];
-                if (p == noPattern) continue;
-                chooseFor(k, lists[p]);
+                if (p == noPattern || isSkipped(k)) continue;
+                std::size_t size = lists[p].size();
+                chooseFor(k, lists[p].data(), size);
+                lists[p].resize(size);
                 if (lastUse[p] == k || lists[p].size() < lists[p].capacity() / 4) lists[p].shrink_to_fit();
                 if (lastUse[p] == k) lists[p] = {};
             }
@@ -262,12 +324,13 @@ private:
     // still take: taken ones, and ones that overlap a claimed byte or fail the whole-word
     // test, stay so for good. Without that, repeated keywords would each walk the whole
     // list again (keywords x occurrences).
+    // `occurrences` holds `size` of them, and `size` is set to how many it keeps.
     template <class Offset>
-    void chooseFor(std::size_t keyword, std::vector<Offset>& occurrences) {
+    void chooseFor(std::size_t keyword, Offset* occurrences, std::size_t& size) {
         const std::size_t length = keywords_[keyword].size();
         const bool checkTrailBytes = options_.ignoreCase && starts_ && hasLetterInTrailByte(keywords_[keyword]);
         std::size_t taken = 0, kept = 0, i = 0;
-        for (; i < occurrences.size() && taken < options_.maxPerEntry; ++i) {
+        for (; i < size && taken < options_.maxPerEntry; ++i) {
             const std::size_t q = occurrences[i];
             if (!fitsInSegment(q, length) || (options_.wholeWords && !standsAlone(q, length)) || !isAtEdges(q, length))
                 continue;
@@ -280,8 +343,8 @@ private:
             matches_.push_back({q, keyword});
             ++taken;
         }
-        for (; i < occurrences.size(); ++i) occurrences[kept++] = occurrences[i];
-        occurrences.resize(kept);
+        for (; i < size; ++i) occurrences[kept++] = occurrences[i];
+        size = kept;
     }
 
     // Whether [q, q + length) is all plain text.
@@ -354,12 +417,14 @@ private:
     }
 
     std::string_view text_;
-    std::span<const std::string_view> keywords_;
+    const PreparedParts& table_;
+    const std::vector<std::string>& keywords_;
     const CodePage& cp_;
     const Options& options_;
-    std::uint8_t fold_[256];
     ClaimedBytes claims_;
     std::optional<CharacterStarts> starts_;
+    std::span<const std::size_t> skipped_;
+    std::vector<std::pair<std::uint32_t, std::size_t>> turnOverrides_;  // (pattern, turn) where a skip changes it
     bool protectsBytes_ = false;
     std::vector<Match> matches_;
     // The matches settled during the first pass, in text order: one list for each stretch
@@ -367,44 +432,53 @@ private:
     std::vector<std::vector<MatchList::Packed>> settledParts_;
 };
 
-std::vector<std::string_view> keywordsOf(const std::vector<KeywordEntry>& entries) {
-    std::vector<std::string_view> keywords;
-    keywords.reserve(entries.size());
-    for (const KeywordEntry& e : entries) keywords.push_back(e.keyword);
-    return keywords;
-}
-
 }  // namespace
 
 bool isWordByte(unsigned char b) {
     return isAsciiLetter(b) || (b >= '0' && b <= '9') || b == '_' || b >= 0x80;
 }
 
+std::vector<Match> findMatches(std::string_view text, const PreparedTable& table, const TextSettings& settings) {
+    return MatchChooser(text, table.parts(), settings).run().toVector();
+}
+
+std::size_t insertLinks(std::string_view text, const PreparedTable& table, const TextSettings& settings,
+                        std::string& out) {
+    const MatchList matches = MatchChooser(text, table.parts(), settings).run();
+    const LinkedText linked(text, *table.parts().heads, matches, LinkedText::wholeText);
+    out.clear();
+    if (linked.pieceCount() > 0) linked.makePiece(0, out);
+    return matches.size();
+}
+
+// The pieces are made on other threads while this one writes the ones made already.
+std::size_t writeLinks(std::string_view text, const PreparedTable& table, const TextSettings& settings,
+                       const std::function<void(std::string_view)>& write) {
+    // Article-like text comes out about four times as long: pieces of about a MiB.
+    constexpr std::size_t pieceTextBytes = 256 << 10, piecesAhead = 8;
+    const MatchList matches = MatchChooser(text, table.parts(), settings).run();
+    const LinkedText linked(text, *table.parts().heads, matches, pieceTextBytes);
+    makeInOrder(linked.pieceCount(), threadsFor(text.size(), table.parts().options.threads) - 1, piecesAhead,
+                [&](std::size_t i, std::string& piece) { linked.makePiece(i, piece); }, write);
+    return matches.size();
+}
+
+// One text alone: its table is prepared for it, the text itself the sample.
 std::vector<Match> findMatches(std::string_view text, std::span<const std::string_view> keywords, const CodePage& cp,
                                const Options& options) {
-    return MatchChooser(text, keywords, cp, options).run().toVector();
+    return findMatches(text, PreparedTable(keywords, cp, options, text), {options.protectedRanges});
 }
 
 std::string insertLinks(std::string_view text, const std::vector<KeywordEntry>& entries, const CodePage& cp,
                         const Options& options) {
-    const std::vector<std::string_view> keywords = keywordsOf(entries);
-    const MatchList matches = MatchChooser(text, keywords, cp, options).run();
-    const LinkedText linked(text, entries, matches, LinkedText::wholeText);
     std::string out;
-    if (linked.pieceCount() > 0) linked.makePiece(0, out);
+    insertLinks(text, PreparedTable(entries, cp, options, text), {options.protectedRanges}, out);
     return out;
 }
 
-// The pieces are made on other threads while this one writes the ones made already.
 void writeLinks(std::string_view text, const std::vector<KeywordEntry>& entries, const CodePage& cp,
                 const Options& options, const std::function<void(std::string_view)>& write) {
-    // Article-like text comes out about four times as long: pieces of about a MiB.
-    constexpr std::size_t pieceTextBytes = 256 << 10, piecesAhead = 8;
-    const std::vector<std::string_view> keywords = keywordsOf(entries);
-    const MatchList matches = MatchChooser(text, keywords, cp, options).run();
-    const LinkedText linked(text, entries, matches, pieceTextBytes);
-    makeInOrder(linked.pieceCount(), threadsFor(text.size(), options.threads) - 1, piecesAhead,
-                [&](std::size_t i, std::string& piece) { linked.makePiece(i, piece); }, write);
+    writeLinks(text, PreparedTable(entries, cp, options, text), {options.protectedRanges}, write);
 }
 
 }  // namespace LinkEngine

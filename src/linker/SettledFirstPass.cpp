@@ -20,7 +20,7 @@ std::size_t clusterStartFrom(std::string_view text, const KeywordAutomaton& auto
 
 // Claims in `cluster` the bytes of the matches of `s` that overlap `o`.
 void claimAround(LargeCluster& cluster, const LargeCluster::Occurrence& o, const std::vector<MatchList::Packed>& settled,
-                 const std::vector<LinkEngine::Match>& outOfOrder, std::span<const std::string_view> keywords,
+                 const std::vector<LinkEngine::Match>& outOfOrder, std::span<const std::string> keywords,
                  std::size_t longest) {
     auto claimIfOverlapping = [&](std::size_t begin, std::size_t entry) {
         const std::size_t end = begin + keywords[entry].size();
@@ -59,10 +59,10 @@ std::vector<SettlingStretch> settlingStretches(std::string_view text, const Keyw
     return stretches;
 }
 
-void settlePending(std::vector<SettlingStretch>& stretches, std::span<const std::string_view> keywords,
+void settlePending(std::vector<SettlingStretch>& stretches, std::span<const std::string> keywords,
                    std::vector<LinkEngine::Match>& chosen) {
     std::size_t longest = 0;
-    for (std::string_view k : keywords) longest = std::max(longest, k.size());
+    for (const std::string& k : keywords) longest = std::max(longest, k.size());
     std::vector<MatchList::Packed> inOrder;
     LargeCluster joint(inOrder, chosen);
     joint.setWindowOccurrences(SIZE_MAX);

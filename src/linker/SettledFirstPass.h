@@ -11,6 +11,7 @@
 #include "SideBySide.h"
 
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -26,7 +27,7 @@ struct SettlingStretch {
 std::vector<SettlingStretch> settlingStretches(std::string_view text, const KeywordAutomaton& automaton, std::size_t threads);
 
 // Decides the occurrences that the stretches left pending; the matches go to `chosen`.
-void settlePending(std::vector<SettlingStretch>& stretches, std::span<const std::string_view> keywords,
+void settlePending(std::vector<SettlingStretch>& stretches, std::span<const std::string> keywords,
                    std::vector<LinkEngine::Match>& chosen);
 
 struct SettledMatches {
@@ -34,18 +35,18 @@ struct SettledMatches {
     std::vector<LinkEngine::Match> chosen;                 // the others, in no order
 };
 
-// firstKeyword[p]: the first keyword with pattern p, its turn; mightTake as for ClusterSettler.
-template <class MightTake>
+// Every pattern reported by the automaton; turnOf and mightTake as for ClusterSettler.
+template <class TurnOf, class MightTake>
 SettledMatches settleInFirstPass(std::string_view text, const KeywordAutomaton& automaton,
-                                 const std::vector<std::size_t>& firstKeyword, std::span<const std::string_view> keywords,
-                                 std::size_t threads, MightTake mightTake) {
+                                 std::span<const std::string> keywords, std::size_t threads, TurnOf turnOf,
+                                 MightTake mightTake) {
     std::vector<SettlingStretch> stretches = settlingStretches(text, automaton, threads);
     runSideBySide(stretches.size(), threads, [&](std::size_t i) {
         SettlingStretch& s = stretches[i];
         // Article-like text has a match every 15 bytes or so: room for that from the start
         // spares copies as the list grows.
         s.settled.settled.reserve(std::min<std::size_t>((s.to - s.from) / 12, 8 << 20));
-        ClusterSettler<MightTake> settler(automaton, firstKeyword, mightTake, s.settled, s.openStart ? s.from : 0);
+        ClusterSettler<TurnOf, MightTake> settler(automaton, turnOf, mightTake, s.settled, s.openStart ? s.from : 0);
         automaton.scan(text, s.from, s.to,
                        [&](std::uint32_t p, std::size_t start, std::size_t reach) { settler.add(p, start, reach); });
         settler.finish(i + 1 < stretches.size() && stretches[i + 1].openStart);

@@ -39,9 +39,9 @@ const ErrorCase errorCases[] = {
     {"missing_input_to_standard_output", {"--table", "t.dat", "a.txt", "none.txt"}, "none.txt: cannot read: " + noSuchFile},
     {"missing_input_to_output_file", {"--table", "t.dat", "-o", "out.txt", "a.txt", "none.txt"},
      "none.txt: cannot read: " + noSuchFile},
-    {"input_is_a_folder", {"--table", "t.dat", "-o", "out.txt", "sub"}, "sub: cannot read: Is a directory"},
+    {"input_is_a_folder", {"--table", "t.dat", "-o", "out.txt", "sub"}, "sub: is a folder (give -r to link the files in it)"},
     {"missing_input_in_place", {"--table", "t.dat", "--in-place", "a.txt", "none.txt"}, "none.txt: cannot read: " + noSuchFile},
-    {"folder_in_place", {"--table", "t.dat", "--in-place", "a.txt", "sub"}, "sub: cannot read: Is a directory"},
+    {"folder_in_place", {"--table", "t.dat", "--in-place", "a.txt", "sub"}, "sub: is a folder (give -r to link the files in it)"},
     // The outputs.
     {"output_in_a_missing_folder", {"--table", "t.dat", "-o", "none/out.txt", "a.txt"}, "none/out.txt: cannot write: " + noSuchFile},
     {"output_is_a_folder", {"--table", "t.dat", "-o", "sub", "a.txt"}, "sub: cannot write: Is a directory"},

@@ -19,15 +19,19 @@ struct Occurrence {
     std::uint32_t turn, start, end;
 };
 
-// Random occurrences of a few patterns over a short text, in the order of their ends.
+// Random occurrences of a few patterns over a short text, in the order of their ends. Turns
+// are small, or large enough to need sorting in several passes.
 std::vector<Occurrence> randomCluster(SeededRandom& random) {
-    const std::size_t patterns = 1 + random.below(8), textBytes = 1 + random.below(200);
-    std::vector<std::uint32_t> length(patterns);
+    const std::size_t patterns = 1 + random.below(8), textBytes = 1 + random.below(random.chance(10) ? 2000 : 200);
+    std::vector<std::uint32_t> length(patterns), turn(patterns);
     for (std::uint32_t& l : length) l = 1 + static_cast<std::uint32_t>(random.below(random.chance(20) ? 70 : 6));
+    const bool largeTurns = random.chance(50);
+    for (std::uint32_t p = 0; p < patterns; ++p)
+        turn[p] = largeTurns ? static_cast<std::uint32_t>(random.below(1 << 24)) * 8 + p : p * 3 + 1;
     std::vector<Occurrence> all;
     for (std::uint32_t end = 1; end <= textBytes; ++end)
         for (std::uint32_t p = 0; p < patterns; ++p)
-            if (length[p] <= end && random.chance(30)) all.push_back({p * 3 + 1, end - length[p], end});
+            if (length[p] <= end && random.chance(30)) all.push_back({turn[p], end - length[p], end});
     return all;
 }
 
@@ -49,7 +53,8 @@ TEST(LargeCluster, WindowsAgreeWithThePlainRule) {
         std::vector<MatchList::Packed> settled = {MatchList::pack(0, 99)};  // a match before the cluster
         std::vector<LinkEngine::Match> outOfOrder;
         LargeCluster cluster(settled, outOfOrder);
-        cluster.setWindowOccurrences(1 + random.below(6));
+        const std::size_t windows[] = {1, 2, 3, 5, 64, 300};
+        cluster.setWindowOccurrences(windows[random.below(std::size(windows))]);
         for (std::size_t i = 0; i < all.size(); ++i) {
             // No occurrence added later starts before the reach; sometimes it is less than that.
             std::uint32_t reach = UINT32_MAX;

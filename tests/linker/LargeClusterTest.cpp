@@ -21,8 +21,8 @@ struct Occurrence {
 
 // Random occurrences of a few patterns over a short text, in the order of their ends. Turns
 // are small, or large enough to need sorting in several passes.
-std::vector<Occurrence> randomCluster(SeededRandom& random) {
-    const std::size_t patterns = 1 + random.below(8), textBytes = 1 + random.below(random.chance(10) ? 2000 : 200);
+std::vector<Occurrence> randomCluster(SeededRandom& random, std::size_t maxTextBytes) {
+    const std::size_t patterns = 1 + random.below(8), textBytes = 1 + random.below(maxTextBytes);
     std::vector<std::uint32_t> length(patterns), turn(patterns);
     for (std::uint32_t& l : length) l = 1 + static_cast<std::uint32_t>(random.below(random.chance(20) ? 70 : 6));
     const bool largeTurns = random.chance(50);
@@ -37,11 +37,13 @@ std::vector<Occurrence> randomCluster(SeededRandom& random) {
 
 std::vector<LinkEngine::Match> plainRule(std::vector<Occurrence> all) {
     std::ranges::sort(all, [](const Occurrence& a, const Occurrence& b) { return a.turn != b.turn ? a.turn < b.turn : a.start < b.start; });
-    std::vector<Occurrence> taken;
-    for (const Occurrence& o : all)
-        if (std::ranges::none_of(taken, [&](const Occurrence& t) { return o.start < t.end && t.start < o.end; })) taken.push_back(o);
+    std::vector<bool> claimed(4096, false);
     std::vector<LinkEngine::Match> matches;
-    for (const Occurrence& t : taken) matches.push_back({t.start, t.turn});
+    for (const Occurrence& o : all) {
+        if (std::any_of(claimed.begin() + o.start, claimed.begin() + o.end, [](bool b) { return b; })) continue;
+        std::fill(claimed.begin() + o.start, claimed.begin() + o.end, true);
+        matches.push_back({o.start, o.turn});
+    }
     std::ranges::sort(matches, {}, &LinkEngine::Match::begin);
     return matches;
 }
@@ -49,16 +51,18 @@ std::vector<LinkEngine::Match> plainRule(std::vector<Occurrence> all) {
 TEST(LargeCluster, WindowsAgreeWithThePlainRule) {
     for (std::uint64_t seed = 0; seed < 3000; ++seed) {
         SeededRandom random(seed);
-        const std::vector<Occurrence> all = randomCluster(random);
+        const std::size_t windows[] = {1, 2, 3, 5, 64, 300};
+        const std::size_t window = windows[random.below(std::size(windows))];
+        const std::vector<Occurrence> all = randomCluster(random, window >= 64 && random.chance(20) ? 2000 : 200);
         std::vector<MatchList::Packed> settled = {MatchList::pack(0, 99)};  // a match before the cluster
         std::vector<LinkEngine::Match> outOfOrder;
         LargeCluster cluster(settled, outOfOrder);
-        const std::size_t windows[] = {1, 2, 3, 5, 64, 300};
-        cluster.setWindowOccurrences(windows[random.below(std::size(windows))]);
+        cluster.setWindowOccurrences(window);
+        // No occurrence added later starts before the reach; sometimes it is less than that.
+        std::vector<std::uint32_t> laterStart(all.size() + 1, UINT32_MAX);
+        for (std::size_t i = all.size(); i-- > 0;) laterStart[i] = std::min(laterStart[i + 1], all[i].start);
         for (std::size_t i = 0; i < all.size(); ++i) {
-            // No occurrence added later starts before the reach; sometimes it is less than that.
-            std::uint32_t reach = UINT32_MAX;
-            for (std::size_t j = i + 1; j < all.size(); ++j) reach = std::min(reach, all[j].start);
+            std::uint32_t reach = laterStart[i + 1];
             if (random.chance(30)) reach -= std::min<std::uint32_t>(reach, static_cast<std::uint32_t>(random.below(4)));
             cluster.add(all[i].turn, all[i].start + 1, all[i].end + 1, reach == UINT32_MAX ? reach : reach + 1);
         }

@@ -16,19 +16,20 @@ std::uint64_t maskOf(std::uint32_t begin, std::uint32_t end) {
     return end % 64 == 0 ? fromBegin : fromBegin & ~(allBits << (end % 64));
 }
 
-// Whether any of the bits [begin, end) is set; begin < end.
-bool anySet(const std::vector<std::uint64_t>& bits, std::uint32_t begin, std::uint32_t end) {
+// Whether any of the bits [begin, end) is set; begin < end. Inlined by force: most ranges
+// lie in one word, and it is most of a window's work.
+[[gnu::always_inline]] inline bool anySet(const std::vector<std::uint64_t>& bits, std::uint32_t begin, std::uint32_t end) {
     const std::uint32_t first = begin / 64, last = (end - 1) / 64;
-    if (first == last) return (bits[first] & maskOf(begin, end)) != 0;
+    if (first == last) [[likely]] return (bits[first] & maskOf(begin, end)) != 0;
     if ((bits[first] & (allBits << (begin % 64))) != 0) return true;
     for (std::uint32_t w = first + 1; w < last; ++w)
         if (bits[w] != 0) return true;
     return (bits[last] & maskOf(last * 64, end)) != 0;
 }
 
-void setAll(std::vector<std::uint64_t>& bits, std::uint32_t begin, std::uint32_t end) {
+[[gnu::always_inline]] inline void setAll(std::vector<std::uint64_t>& bits, std::uint32_t begin, std::uint32_t end) {
     const std::uint32_t first = begin / 64, last = (end - 1) / 64;
-    if (first == last) {
+    if (first == last) [[likely]] {
         bits[first] |= maskOf(begin, end);
         return;
     }

@@ -8,6 +8,7 @@
 #include "LinkedText.h"
 #include "PreparedParts.h"
 #include "PreparedTable.h"
+#include "SettledFirstPass.h"
 #include "SideBySide.h"
 
 #include <algorithm>
@@ -99,105 +100,11 @@ private:
     // order (first keyword of the pattern, start), each that overlaps none taken before.
     // Settled matches are kept in 8 bytes each (see MatchList), for texts and tables of up to
     // 4 Gi bytes and entries.
-    bool settlesGroups() const {
+    bool settlesInFirstPass() const {
         return !starts_ && options_.maxPerEntry == Options::unlimited && !mayTake_ && text_.size() <= UINT32_MAX &&
                keywords_.size() <= UINT32_MAX;
     }
 
-
-    // Cuts the scan's occurrences into groups that no occurrence outside them overlaps: a
-    // group closes once the automaton's reach (no later occurrence starts before it) has
-    // passed the group's end. Small groups are settled into `settled`, in text order;
-    // the occurrences of larger ones go to `keep`, for the general way.
-    class IsolatedGroups {
-    public:
-        static constexpr std::size_t smallGroup = 16;
-
-        IsolatedGroups(const MatchChooser& chooser, const KeywordAutomaton& automaton, std::vector<MatchList::Packed>& settled)
-            : chooser_(chooser), automaton_(automaton), settled_(settled) {}
-
-        template <class Keep>
-        void add(std::uint32_t pattern, std::size_t start, std::size_t reach, Keep&& keep) {
-            if (reach >= end_) finish();
-            const std::size_t turn = chooser_.turnOf(pattern);
-            if (turn == noTurn) return;  // no keyword of the text has it
-            const std::size_t end = start + automaton_.patternLength(pattern);
-            end_ = std::max(end_, end);
-            if (large_) {
-                keep(pattern, start);
-                return;
-            }
-            if (size_ == smallGroup) {
-                large_ = true;
-                for (std::size_t i = 0; i < size_; ++i) keep(group_[i].pattern, group_[i].start);
-                keep(pattern, start);
-                size_ = 0;
-                return;
-            }
-            group_[size_++] = {turn, start, end, pattern};
-        }
-
-        // Settles the open group; call when the scan is over.
-        void finish() {
-            if (!large_) settle();
-            size_ = 0;
-            large_ = false;
-            end_ = 0;
-        }
-
-    private:
-        struct Candidate {
-            std::size_t turn;  // the first keyword with the pattern
-            std::size_t start, end;
-            std::uint32_t pattern;
-        };
-
-        void settle() {
-            std::size_t n = 0;
-            for (std::size_t i = 0; i < size_; ++i)
-                if (chooser_.mightTake(group_[i].start, group_[i].end - group_[i].start)) group_[n++] = group_[i];
-            if (n == 1) {  // most groups: one occurrence that overlaps no other
-                settled_.push_back(MatchList::pack(group_[0].start, group_[0].turn));
-                return;
-            }
-            // The occurrences in their turns: by keyword, then left to right. Groups are
-            // small, most of two or three, so an insertion sort of their indices does.
-            std::uint8_t inTurn[smallGroup];
-            for (std::size_t i = 0; i < n; ++i) {
-                std::size_t j = i;
-                for (; j > 0 && before(group_[i], group_[inTurn[j - 1]]); --j) inTurn[j] = inTurn[j - 1];
-                inTurn[j] = static_cast<std::uint8_t>(i);
-            }
-            bool taken[smallGroup] = {};
-            std::uint8_t takenInTurn[smallGroup];
-            std::size_t takenCount = 0;
-            for (std::size_t k = 0; k < n; ++k) {
-                const Candidate& c = group_[inTurn[k]];
-                bool free = true;
-                for (std::size_t t = 0; t < takenCount && free; ++t)
-                    free = c.end <= group_[takenInTurn[t]].start || group_[takenInTurn[t]].end <= c.start;
-                if (!free) continue;
-                taken[inTurn[k]] = true;
-                takenInTurn[takenCount++] = inTurn[k];
-            }
-            // The group is in the order of the occurrences' ends, and occurrences taken overlap
-            // no other taken one, so that is also the order of their starts.
-            for (std::size_t i = 0; i < n; ++i)
-                if (taken[i]) settled_.push_back(MatchList::pack(group_[i].start, group_[i].turn));
-        }
-
-        static bool before(const Candidate& a, const Candidate& b) {
-            return a.turn != b.turn ? a.turn < b.turn : a.start < b.start;
-        }
-
-        const MatchChooser& chooser_;
-        const KeywordAutomaton& automaton_;
-        std::vector<MatchList::Packed>& settled_;
-        Candidate group_[smallGroup];
-        std::size_t size_ = 0;
-        std::size_t end_ = 0;
-        bool large_ = false;
-    };
 
     // Whether some keyword's scan might take [q, q + length) before any match is chosen.
     bool mightTake(std::size_t q, std::size_t length) const {
@@ -209,7 +116,7 @@ private:
     // lies in [from, to). Stretches are done side by side on the machine's threads, and put
     // together in order they give what one pass over the whole text would.
     //
-    // The occurrences are kept (those not settled on the spot) while they are fewer than half
+    // The occurrences are kept while they are fewer than half
     // the stretch's bytes, as in most texts. Past that the stretch only counts them, each
     // pattern's, from the byte after the last one kept on; the ones before are counted by
     // another pass if need be (see countOccurrences). Counts are thus made only for texts
@@ -223,46 +130,26 @@ private:
         std::size_t from = 0;
         std::size_t to = 0;
         std::vector<Occurrence> kept;  // in the order of their ends, unless !keptAll
-        bool keptAll = true;           // false: too many to keep; kept and settled are empty
-        std::vector<MatchList::Packed> settled;
+        bool keptAll = true;           // false: too many to keep; kept is empty
         std::vector<std::size_t> count;  // unless keptAll: of each pattern, those whose last
         std::size_t countedFrom = 0;     // byte is at or after countedFrom
     };
 
     // The stretches of the first pass: eight for each thread in use, so that a thread that
-    // falls behind (the machine has other work too) holds up the rest little; the ones after
-    // the first each begin where a group of overlapping occurrences begins (see
-    // groupStartFrom), so that each can be cut into groups on its own.
+    // falls behind (the machine has other work too) holds up the rest little.
     template <class Offset>
-    std::vector<FirstPassPart<Offset>> firstPassParts(const KeywordAutomaton& automaton) const {
+    std::vector<FirstPassPart<Offset>> firstPassParts() const {
         const std::size_t n = text_.size(), threads = threadsFor(n, options_.threads);
         const std::size_t wanted = threads > 1 ? 8 * threads : 1;
         std::vector<FirstPassPart<Offset>> parts(1);
         for (std::size_t i = 1; i < wanted; ++i) {
-            const std::size_t near = n / wanted * i;
-            const std::size_t from = settlesGroups() ? groupStartFrom(automaton, near) : near;
-            if (from <= parts.back().from || from >= n) continue;  // none close by: one stretch with the one before
+            const std::size_t from = n / wanted * i;
+            if (from <= parts.back().from || from >= n) continue;
             parts.back().to = from;
             parts.emplace_back().from = from;
         }
         parts.back().to = n;
         return parts;
-    }
-
-    // The first position at or after `near` where an occurrence ends that begins a group of
-    // its own, whatever came before `near`: its reach is past the end of every occurrence
-    // before it. Those that end before `near` end at `near` at the latest, so only the ones
-    // found on the way count. Looks a little way only; ClaimedBytes::none if there is none.
-    std::size_t groupStartFrom(const KeywordAutomaton& automaton, std::size_t near) const {
-        constexpr std::size_t lookAhead = 64 << 10;
-        const std::size_t to = std::min(text_.size(), near + lookAhead);
-        std::size_t endSoFar = near;
-        const std::size_t found = automaton.findReport(text_, near, to, [&](std::size_t i, std::size_t reach) {
-            if (reach >= endSoFar) return true;
-            endSoFar = i + 1;
-            return false;
-        });
-        return found == to ? ClaimedBytes::none : found;
     }
 
     template <class Offset>
@@ -279,32 +166,26 @@ private:
             }
             part.keptAll = false;
             part.kept = {};
-            part.settled = {};
             part.count.assign(automaton.patternCount(), 0);
             part.countedFrom = start + automaton.patternLength(p);
         };
-        if (!settlesGroups()) {
-            automaton.scan(text_, part.from, part.to, [&](std::uint32_t p, std::size_t start, std::size_t) { keep(p, start); });
-            return;
-        }
-        // Article-like text has a match every 15 bytes or so: room for that from the start
-        // spares copies as the list grows.
-        part.settled.reserve(std::min<std::size_t>((part.to - part.from) / 12, 8 << 20));
-        IsolatedGroups groups(*this, automaton, part.settled);
-        automaton.scan(text_, part.from, part.to, [&](std::uint32_t p, std::size_t start, std::size_t reach) {
-            if (part.keptAll)
-                groups.add(p, start, reach, keep);
-            else
-                count(p, start);
-        });
-        if (part.keptAll) groups.finish();
+        automaton.scan(text_, part.from, part.to, [&](std::uint32_t p, std::size_t start, std::size_t) { keep(p, start); });
     }
 
     // The first pass over the text, with the table's automaton, then the choice: from the
     // occurrences it kept, or, where they were too many, the general way.
     template <class Offset>
     void choose() {
-        std::vector<FirstPassPart<Offset>> parts = firstPassParts<Offset>(*table_.automaton);
+        if (settlesInFirstPass()) {
+            LinkEngineDetail::SettledMatches settled = LinkEngineDetail::settleInFirstPass(
+                text_, *table_.automaton, keywords_, threadsFor(text_.size(), options_.threads),
+                [this](std::uint32_t p) { return turnOf(p); },
+                [this](std::size_t q, std::size_t length) { return mightTake(q, length); });
+            settledParts_ = std::move(settled.inOrder);
+            matches_ = std::move(settled.chosen);
+            return;
+        }
+        std::vector<FirstPassPart<Offset>> parts = firstPassParts<Offset>();
         runSideBySide(parts.size(), threadsFor(text_.size(), options_.threads),
                       [&](std::size_t i) { firstPassOver(parts[i], *table_.automaton); });
         if (std::ranges::all_of(parts, [](const FirstPassPart<Offset>& part) { return part.keptAll; }))
@@ -320,10 +201,7 @@ private:
     template <class Offset>
     void chooseKept(std::vector<FirstPassPart<Offset>>& parts) {
         std::size_t keptCount = 0;
-        for (FirstPassPart<Offset>& part : parts) {
-            keptCount += part.kept.size();
-            if (!part.settled.empty()) settledParts_.push_back(std::move(part.settled));
-        }
+        for (const FirstPassPart<Offset>& part : parts) keptCount += part.kept.size();
         if (keptCount == 0) return;
 
         // One run of `occurrences` per pattern that has any, its occurrences in text order.
@@ -383,7 +261,6 @@ private:
                 part.count.assign(patterns, 0);
                 part.countedFrom = part.to;
                 part.kept = {};
-                part.settled = {};
             }
             table_.automaton->scan(text_, part.from, part.countedFrom,
                                    [&](std::uint32_t p, std::size_t, std::size_t) { ++part.count[p]; });

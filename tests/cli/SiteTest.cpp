@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -182,6 +183,40 @@ TEST_F(SiteTest, PagesDoNotLinkToThemselves) {
         args.insert(args.end(), pages.begin(), pages.end());
         EXPECT_EQ(runTagloomLink(folder, args).out, c.out) << testing::PrintToString(c.options);
     }
+}
+
+// Pages linked in one run, side by side with one prepared table, come out each as it does
+// alone, whatever each brings: its encoding (UTF-8 or not, folded under --ignore-case), its
+// markup and existing links, which count for the limits of that page only, and its own
+// address left out.
+TEST_F(SiteTest, EachPageAsAlone) {
+    folder.write("cities.csv", "keyword,link\nZ\xC3\xBCrich,/zurich/\nYork,/york/\n");
+    const std::map<std::string, std::string> pages = {
+        {"www/zurich/index.html", "<meta charset=utf-8><p>Z\xC3\x9CRICH, z&uuml;rich and York, york</p>\n"},
+        {"www/a.html", "<p><a href=\"/york/\">York</a>, YORK, z\xC3\xBCrich; Z\xC3\xBCRICH</p>\n"},
+        {"www/b.html", "<p>York \xFC" "ber YORK, Zurich</p>\n"},  // not UTF-8
+        {"www/c.html", "<p>York, york, Z\xC3\xBCrich</p>\n"},
+    };
+    const Strings options = {"--table", "cities.csv", "--html", "--ignore-case", "--whole-words", "--max-per-keyword", "1",
+                             "--site-root", "www"};
+    std::map<std::string, std::string> alone;
+    for (const auto& [name, page] : pages) {
+        fs::create_directories((folder.path() / name).parent_path());
+        folder.write(name, page);
+        Strings args = options;
+        args.push_back(name);
+        const ProgramRun r = runTagloomLink(folder, args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        alone[name] = r.out;
+    }
+    EXPECT_NE(alone["www/a.html"], pages.at("www/a.html"));
+    EXPECT_EQ(alone["www/zurich/index.html"].find("/zurich/"), std::string::npos);
+
+    Strings args = options;
+    args.insert(args.end(), {"-r", "--in-place", "www"});
+    const ProgramRun r = runTagloomLink(folder, args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const auto& [name, page] : pages) EXPECT_EQ(folder.read(name), alone[name]) << name;
 }
 
 // --stats and --list-changed: on standard output when the linked text goes elsewhere, on

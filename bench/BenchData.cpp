@@ -58,18 +58,14 @@ std::string slug(const std::string& keyword) {
     return s;
 }
 
-}  // namespace
-
-BenchData realisticData(std::uint64_t seed, std::size_t textBytes, std::size_t keywordCount) {
-    SeededRandom random(seed);
-    const std::vector<std::string> lexicon = makeLexicon(random, 40000);
-    const Zipf wordFrequency(lexicon.size());
-
-    // Terms of one to four words, skipping the commonest words as terms of one word; about
-    // one in five is a name, capitalised.
-    BenchData data;
+// Terms of one to four words, skipping the commonest words as terms of one word; about one in
+// five is a name, capitalised.
+std::vector<KeywordEntry> makeTerms(SeededRandom& random, const std::vector<std::string>& lexicon, const Zipf& wordFrequency,
+                                    std::size_t keywordCount) {
+    std::vector<KeywordEntry> entries;
+    entries.reserve(keywordCount);
     std::unordered_set<std::string> seen;
-    while (data.entries.size() < keywordCount) {
+    while (entries.size() < keywordCount) {
         std::string keyword;
         const std::size_t words = 1 + random.below(4);
         const bool name = random.chance(20);
@@ -79,8 +75,25 @@ BenchData realisticData(std::uint64_t seed, std::size_t textBytes, std::size_t k
             if (w > 0) keyword += ' ';
             keyword += name ? capitalised(lexicon[index]) : lexicon[index];
         }
-        if (seen.insert(keyword).second) data.entries.push_back({keyword, slug(keyword)});
+        if (seen.insert(keyword).second) entries.push_back({keyword, slug(keyword)});
     }
+    return entries;
+}
+
+}  // namespace
+
+std::vector<KeywordEntry> realisticTable(std::uint64_t seed, std::size_t keywordCount) {
+    SeededRandom random(seed);
+    const std::vector<std::string> lexicon = makeLexicon(random, 40000);
+    return makeTerms(random, lexicon, Zipf(lexicon.size()), keywordCount);
+}
+
+BenchData realisticData(std::uint64_t seed, std::size_t textBytes, std::size_t keywordCount) {
+    SeededRandom random(seed);
+    const std::vector<std::string> lexicon = makeLexicon(random, 40000);
+    const Zipf wordFrequency(lexicon.size());
+    BenchData data;
+    data.entries = makeTerms(random, lexicon, wordFrequency, keywordCount);
 
     // Paragraphs of sentences; now and then the sentence mentions one of the terms.
     const Zipf termFrequency(data.entries.size());
@@ -99,6 +112,95 @@ BenchData realisticData(std::uint64_t seed, std::size_t textBytes, std::size_t k
         text += "\r\n\r\n";
     }
     text.resize(textBytes);
+    return data;
+}
+
+BenchData shortWordsData(std::uint64_t seed, std::size_t textBytes, std::size_t keywordCount) {
+    SeededRandom random(seed);
+    // Words of one or two short syllables: many are a piece of another ("ba" in "bast").
+    static const char* const onsets[] = {"", "b", "d", "k", "l", "m", "n", "p", "r", "s", "t", "st", "tr"};
+    static const char* const vowels[] = {"a", "e", "i", "o", "u", "ai", "ea"};
+    static const char* const codas[] = {"", "", "n", "r", "s", "t", "st"};
+    const std::size_t wordCount = std::max<std::size_t>(keywordCount / 3, 1);
+    std::vector<std::string> words;
+    std::unordered_set<std::string> seen;
+    for (std::size_t tries = 0; words.size() < wordCount && tries < 100 * wordCount; ++tries) {
+        std::string w;
+        for (std::size_t s = 1 + random.below(2); s > 0; --s)
+            w += std::string(onsets[random.below(std::size(onsets))]) + vowels[random.below(std::size(vowels))] +
+                 codas[random.below(std::size(codas))];
+        if (seen.insert(w).second) words.push_back(w);
+    }
+    const Zipf frequency(words.size());
+    BenchData data;
+    for (const std::string& w : words) data.entries.push_back({w, "/w/" + w});
+    while (data.entries.size() < keywordCount) {
+        std::string phrase = words[frequency.draw(random)];
+        for (std::size_t n = 1 + random.below(2); n > 0; --n) phrase += " " + words[frequency.draw(random)];
+        if (seen.insert(phrase).second) data.entries.push_back({phrase, slug(phrase)});
+    }
+    // Shuffled, so that single words and phrases take turns in the table.
+    for (std::size_t i = data.entries.size(); i > 1; --i) std::swap(data.entries[i - 1], data.entries[random.below(i)]);
+    data.text.reserve(textBytes + 64);
+    while (data.text.size() < textBytes) {
+        data.text += words[frequency.draw(random)];
+        data.text += random.chance(8) ? ". " : " ";
+    }
+    data.text.resize(textBytes);
+    return data;
+}
+
+BenchData affixData(std::uint64_t seed, std::size_t textBytes, std::size_t keywordCount) {
+    SeededRandom random(seed);
+    static const char* const prefixes[] = {"", "", "re", "un", "pre", "dis", "over", "under", "co", "de", "in", "mis"};
+    static const char* const suffixes[] = {"", "", "s", "ed", "ing", "er", "ers", "able", "ly", "ness", "ment", "ation", "ings"};
+    static const char* const onsets[] = {"b", "c", "d", "f", "g", "l", "m", "n", "p", "r", "s", "t", "st", "tr", "pl"};
+    static const char* const vowels[] = {"a", "e", "i", "o", "u", "ai", "ou"};
+    static const char* const codas[] = {"n", "r", "s", "t", "nd", "rk", "ng", "ll"};
+    std::vector<std::string> stems;
+    std::unordered_set<std::string> seen;
+    while (stems.size() < 200) {
+        std::string stem = std::string(onsets[random.below(std::size(onsets))]) + vowels[random.below(std::size(vowels))] +
+                           codas[random.below(std::size(codas))];
+        if (seen.insert(stem).second) stems.push_back(stem);
+    }
+    const Zipf frequency(stems.size());
+    auto word = [&] {
+        return std::string(prefixes[random.below(std::size(prefixes))]) + stems[frequency.draw(random)] +
+               suffixes[random.below(std::size(suffixes))];
+    };
+    BenchData data;
+    seen.clear();
+    const std::size_t distinct = std::min(keywordCount, stems.size() * std::size(prefixes) * std::size(suffixes) / 4);
+    while (data.entries.size() < distinct) {
+        std::string w = word();
+        if (seen.insert(w).second) data.entries.push_back({w, "/a/" + w});
+    }
+    data.text.reserve(textBytes + 64);
+    while (data.text.size() < textBytes) {
+        data.text += word();
+        data.text += random.chance(10) ? ", " : " ";
+    }
+    data.text.resize(textBytes);
+    return data;
+}
+
+BenchData overlapEverythingData(std::uint64_t seed, std::size_t textBytes, std::size_t keywordCount) {
+    BenchData data = realisticData(seed, textBytes, keywordCount);
+    // The text's commonest pairs of bytes, spread through the table's turns.
+    std::vector<std::size_t> pairCount(1 << 16, 0);
+    for (std::size_t i = 0; i + 1 < data.text.size(); ++i)
+        ++pairCount[static_cast<unsigned char>(data.text[i]) << 8 | static_cast<unsigned char>(data.text[i + 1])];
+    std::vector<std::size_t> pairs(pairCount.size());
+    for (std::size_t p = 0; p < pairs.size(); ++p) pairs[p] = p;
+    constexpr std::size_t few = 8;
+    std::partial_sort(pairs.begin(), pairs.begin() + few, pairs.end(),
+                      [&](std::size_t a, std::size_t b) { return pairCount[a] > pairCount[b]; });
+    for (std::size_t i = 0; i < few; ++i) {
+        const std::string pair{static_cast<char>(pairs[i] >> 8), static_cast<char>(pairs[i] & 0xFF)};
+        const std::size_t at = data.entries.size() * (i + 1) / (few + 1);
+        data.entries.insert(data.entries.begin() + static_cast<std::ptrdiff_t>(at), {pair, "/pair" + std::to_string(i)});
+    }
     return data;
 }
 

@@ -1,29 +1,33 @@
 // tagloom-link's benchmark: the whole program (reading the table and the text, linking,
-// writing the output) over 100 MiB of article-like text with 10,000 keywords, beside
-// `grep -F -o -f KEYWORDS TEXT > FILE` and beside a Perl script that does what a user might
-// write instead: one s///g per keyword. Each runs in a process of its own, so each peak
-// memory figure is its own. Throughput is in MB/s of input, 1 MB = 10^6 bytes.
-#include "BenchData.h"
-#include "ChildProcess.h"
+// writing the output), each run in a process of its own so that each peak memory figure
+// is its own. Throughput is in MB/s of input, 1 MB = 10^6 bytes.
+//   article-like   100 MiB of prose with 10,000 keywords, beside the floor (reading the
+//                  input and writing as many bytes as the output has, with no work), beside
+//                  `grep -F -o -f KEYWORDS TEXT > FILE` and a Perl script that does what a
+//                  user might write instead: one s///g per keyword;
+//   dense          tables whose occurrences overlap everywhere (cli_bench_dense.cpp);
+//   large tables   10,000, 100,000 and 1,000,000 keywords over the article-like text.
+//   a site         5,000 and 20,000 pages of 10 KiB linked with --in-place in one run (-r
+//                  over their folder), each beside the same bytes as one file, also
+//                  --in-place; `cli_bench site` runs this part alone.
+#include "CliBench.h"
 #include "TableFormat.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
-namespace fs = std::filesystem;
+using namespace CliBench;
 
 namespace {
 
-constexpr std::size_t mebibyte = 1 << 20;
 constexpr std::size_t textBytes = 100 * mebibyte;
 constexpr std::size_t keywordCount = 10000;
-constexpr int runs = 5;  // tagloom-link's plain run is the best of this many; the others run once
+constexpr int runs = 5;  // tagloom-link's plain run and the floor are the best of this many; the others run once
 
 // What a user might write instead of tagloom-link: the table as keyword TAB link lines, and
 // every keyword replaced in turn all over the text.
@@ -39,42 +43,6 @@ for my $e (@entries) {
 }
 print $text;
 )";
-
-double megabytesPerSecond(std::size_t bytes, double seconds) { return static_cast<double>(bytes) / 1e6 / seconds; }
-double mebibytes(std::uintmax_t bytes) { return static_cast<double>(bytes) / mebibyte; }
-
-void writeFile(const fs::path& path, std::string_view bytes) {
-    std::ofstream file(path, std::ios::binary);
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!file) throw std::runtime_error("cannot write " + path.string());
-}
-
-std::size_t anchorsIn(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    const std::string text = std::move(bytes).str();
-    std::size_t count = 0;
-    for (std::size_t at = text.find("</a>"); at != std::string::npos; at = text.find("</a>", at + 4)) ++count;
-    return count;
-}
-
-struct Figures {
-    double seconds = 1e300;
-    double peakMiB = 0;
-};
-
-// The best time and the highest peak of `count` runs.
-Figures measure(int count, const std::vector<std::string>& argv, const fs::path& output,
-                const std::vector<std::string>& extraEnv = {}) {
-    Figures f;
-    for (int i = 0; i < count; ++i) {
-        const ChildResult r = runChild(argv, output.string(), extraEnv);
-        f.seconds = std::min(f.seconds, r.seconds);
-        f.peakMiB = std::max(f.peakMiB, r.peakMiB);
-    }
-    return f;
-}
 
 // Perl's time grows with the text's length, so it runs on the first 1/divisor of the text
 // and is scaled up; these are the divisors tried, until the slice takes a second.
@@ -99,20 +67,12 @@ SliceFigures measurePerl(const fs::path& dir) {
     return figures;
 }
 
-void printRow(const char* label, const Figures& f, std::size_t inputBytes) {
-    std::printf("  %-44s %8.2f s %8.1f MB/s   peak %7.1f MiB\n", label, f.seconds, megabytesPerSecond(inputBytes, f.seconds),
-                f.peakMiB);
-}
-
 // Writes the data files and returns the text's size. The data is gone when it returns: a
 // child process starts as a copy of this one, and its peak memory would count the data too.
 std::size_t writeData(const fs::path& dir) {
     const BenchData data = realisticData(1, textBytes, keywordCount);
     saveBenchData(data, dir.string(), "bench");
-    // The table file as the window saves it: the program applies its last entry first, so
-    // the entries go in reversed and are applied in the order of `data.entries`.
-    std::vector<KeywordEntry> fileOrder(data.entries.rbegin(), data.entries.rend());
-    writeFile(dir / "tagloom.dat", TableFormat::formatTable(fileOrder));
+    saveTableFile(data.entries, dir / "tagloom.dat");
     for (const std::size_t divisor : perlDivisors)
         writeFile(slicePath(dir, divisor), std::string_view(data.text).substr(0, data.text.size() / divisor));
     std::printf("article-like text of %.1f MiB, %zu keywords of 1 to 4 words (table file of %.2f MiB)\n",
@@ -125,21 +85,19 @@ void run(const fs::path& dir) {
     const std::size_t textSize = writeData(dir);
     const fs::path text = dir / "bench.txt", table = dir / "tagloom.dat", linked = dir / "bench.linked";
 
-    const Figures link = measure(runs, {TAGLOOM_LINK_PROGRAM, "--table", table.string(), text.string()}, linked);
+    const Figures link = measureLink(runs, table, text, linked);
     const std::uintmax_t outputBytes = fs::file_size(linked);
     const std::size_t anchors = anchorsIn(linked);
-    const Figures allOptions = measure(
-        1, {TAGLOOM_LINK_PROGRAM, "--html", "--whole-words", "--ignore-case", "--table", table.string(), text.string()},
-        dir / "bench.linked-options");
-    const Figures toFile = measure(1, {TAGLOOM_LINK_PROGRAM, "--table", table.string(), "-o", linked.string(), text.string()},
-                                   dir / "empty");
-    const Figures grep = measure(1, {"grep", "-F", "-o", "-f", (dir / "bench.keywords").string(), text.string()},
-                                 dir / "bench.grep-out", {"LC_ALL=C"});
+    const Figures floor = measureFloor(runs, text, outputBytes, dir / "bench.floor");
+    const Figures allOptions = measureLink(1, table, text, dir / "bench.linked-options", {"--html", "--whole-words", "--ignore-case"});
+    const Figures toFile = measureLink(1, table, text, dir / "empty", {"-o", linked.string()});
+    const Figures grep = measureGrep(1, dir / "bench.keywords", text, dir / "bench.grep-out");
     const SliceFigures perl = measurePerl(dir);
     const double perlSeconds = perl.slice.seconds * static_cast<double>(perl.divisor);
 
     printRow("tagloom-link > FILE", link, textSize);
     std::printf("  %-44s output %.1f MiB, %zu anchors\n", "", mebibytes(outputBytes), anchors);
+    printRow("floor: read, write as many bytes, no work", floor, textSize);
     printRow("tagloom-link -o FILE", toFile, textSize);
     printRow("tagloom-link --html --whole-words --ignore-case", allOptions, textSize);
     printRow("grep -F -o -f KEYWORDS > FILE (LC_ALL=C)", grep, textSize);
@@ -147,28 +105,109 @@ void run(const fs::path& dir) {
                 " peak %.1f MiB on that slice\n",
                 "perl, one s///g per keyword", perlSeconds, megabytesPerSecond(textSize, perlSeconds),
                 perl.slice.seconds, textSize / perl.divisor / 1024, perl.divisor, perl.divisor, perl.slice.peakMiB);
-    std::printf("  tagloom-link: %.0f MB/s (goal: at least 200); %.2fx grep's time (goal: at most 2x); %.0fx faster than perl\n",
-                megabytesPerSecond(textSize, link.seconds), link.seconds / grep.seconds, perlSeconds / link.seconds);
+    std::printf("  tagloom-link: %.0f MB/s (goal: at least 200); %.2fx the floor's time (goal: at most 1.5x);"
+                " %.2fx grep's time (goal: at most 2x); %.0fx faster than perl\n",
+                megabytesPerSecond(textSize, link.seconds), link.seconds / floor.seconds, link.seconds / grep.seconds,
+                perlSeconds / link.seconds);
     std::printf("  tagloom-link's peak memory: %.2fx input + output (%.1f + %.1f MiB)\n",
                 link.peakMiB / (mebibytes(textSize) + mebibytes(outputBytes)), mebibytes(textSize),
                 mebibytes(outputBytes));
+    std::fflush(stdout);
+
+    runDense(dir, megabytesPerSecond(textSize, link.seconds));
+    runLargeTables(dir, text, link);
+}
+
+// --- A site: many small files against the same bytes in one. ---
+
+constexpr std::size_t pageBytes = 10 << 10;
+constexpr int siteRuns = 3;
+
+// `pages` files of pageBytes under `dir`/pristine/ (in folders of 1,000), and the same bytes
+// as `dir`/one.html.
+void writeSite(const fs::path& dir, std::string_view text, std::size_t pages) {
+    fs::create_directories(dir / "pristine");
+    std::ofstream one(dir / "one.html", std::ios::binary);
+    for (std::size_t i = 0; i < pages; ++i) {
+        const std::string_view page = text.substr(i * pageBytes, pageBytes);
+        const fs::path folder = dir / "pristine" / ("part" + std::to_string(i / 1000));
+        fs::create_directories(folder);
+        writeFile(folder / ("page" + std::to_string(i) + ".html"), page);
+        one.write(page.data(), static_cast<std::streamsize>(page.size()));
+    }
+    if (!one) throw std::runtime_error("cannot write " + (dir / "one.html").string());
+}
+
+// The best of siteRuns runs of tagloom-link --in-place over a fresh copy of `what`.
+Figures measureInPlace(const fs::path& dir, const fs::path& table, const fs::path& what, bool folder) {
+    Figures f;
+    const fs::path work = dir / "work";
+    for (int i = 0; i < siteRuns; ++i) {
+        fs::remove_all(work);
+        if (folder) fs::copy(what, work, fs::copy_options::recursive);
+        else fs::copy_file(what, work);
+        std::vector<std::string> argv = {TAGLOOM_LINK_PROGRAM, "--table", table.string(), "--in-place"};
+        if (folder) argv.push_back("-r");
+        argv.push_back(work.string());
+        const ChildResult r = runChild(argv, (dir / "empty").string());
+        f.seconds = std::min(f.seconds, r.seconds);
+        f.peakMiB = std::max(f.peakMiB, r.peakMiB);
+    }
+    fs::remove_all(work);
+    return f;
+}
+
+void runSite(const fs::path& dir) {
+    const std::size_t sizes[] = {5000, 20000};
+    const double goals[] = {2.0, 1.5};
+    const fs::path table = dir / "site.dat";
+    {  // the data is gone before the runs: a child starts as a copy of this process
+        const BenchData data = realisticData(2, sizes[1] * pageBytes, keywordCount);
+        std::vector<KeywordEntry> fileOrder(data.entries.rbegin(), data.entries.rend());
+        writeFile(table, TableFormat::formatTable(fileOrder));
+        for (const std::size_t pages : sizes) writeSite(dir / ("site" + std::to_string(pages)), data.text, pages);
+    }
+    std::printf("== tagloom-link over a site: pages of %zu KiB, --in-place, best of %d ==\n", pageBytes >> 10, siteRuns);
+    for (std::size_t k = 0; k < std::size(sizes); ++k) {
+        const fs::path site = dir / ("site" + std::to_string(sizes[k]));
+        const Figures one = measureInPlace(site, table, site / "one.html", false);
+        const Figures many = measureInPlace(site, table, site / "pristine", true);
+        const double bytes = static_cast<double>(sizes[k] * pageBytes);
+        std::printf("  %-44s %8.2f s %8.1f MB/s   peak %7.1f MiB\n", ("one file of " + std::to_string(sizes[k] * pageBytes >> 20) + " MiB").c_str(),
+                    one.seconds, bytes / 1e6 / one.seconds, one.peakMiB);
+        std::printf("  %-44s %8.2f s %8.1f MB/s   peak %7.1f MiB\n", (std::to_string(sizes[k]) + " files, -r").c_str(), many.seconds,
+                    bytes / 1e6 / many.seconds, many.peakMiB);
+        std::printf("  %zu files: %.2fx the time of one file (goal: at most %.1fx); %.2f ms a file\n", sizes[k],
+                    many.seconds / one.seconds, goals[k], many.seconds * 1e3 / static_cast<double>(sizes[k]));
+        std::fflush(stdout);
+        fs::remove_all(site);
+    }
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc >= 2 && std::string(argv[1]).starts_with("--")) {
+        try {
+            return runPart(argc, argv);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "cli_bench: %s\n", e.what());
+            return 2;
+        }
+    }
+    const bool siteOnly = argc > 1 && std::string_view(argv[1]) == "site";
     char dirTemplate[] = "/tmp/tagloom-cli-bench-XXXXXX";
     if (!mkdtemp(dirTemplate)) {
         std::fprintf(stderr, "cli_bench: cannot make a temporary folder\n");
         return 1;
     }
     const fs::path dir = dirTemplate;
-    std::printf("== tagloom-link (whole program; plain run best of %d, the others once; each figure from a process of its own) ==\n",
-                runs);
+    std::printf("== tagloom-link (whole program; each figure from a process of its own, best of the runs named) ==\n");
     std::fflush(stdout);
     int status = 0;
     try {
-        run(dir);
+        if (!siteOnly) run(dir);
+        runSite(dir);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "cli_bench: %s\n", e.what());
         status = 1;

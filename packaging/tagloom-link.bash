@@ -1,5 +1,6 @@
-# bash completion for tagloom-link: its options, the code pages --codepage takes, and
-# file names everywhere else. Written with compgen alone, so it works with or without
+# bash completion for tagloom-link: its options, the values of those that take one from
+# a short list (code pages, encodings, table formats, orders), folders after --site-root,
+# and file names everywhere else. Written with compgen alone, so it works with or without
 # the bash-completion package.
 
 _tagloom_link() {
@@ -29,7 +30,20 @@ _tagloom_link() {
         --codepage)
             COMPREPLY=($(compgen -W $'874\n932\n936\n949\n950\n1250\n1251\n1252\n1253\n1254\n1255\n1256\n1257\n1258' -P "$prefix" -- "$cur"))
             return ;;
-        --max-per-keyword)
+        --site-root)
+            compopt -o filenames 2>/dev/null
+            COMPREPLY=($(compgen -P "$prefix" -d -- "$cur"))
+            return ;;
+        --encoding)
+            COMPREPLY=($(compgen -W 'utf-8' -P "$prefix" -- "$cur"))
+            return ;;
+        --table-format|--export-table)
+            COMPREPLY=($(compgen -W $'dat\ncsv\njson' -P "$prefix" -- "$cur"))
+            return ;;
+        --order)
+            COMPREPLY=($(compgen -W $'table\nlongest-first' -P "$prefix" -- "$cur"))
+            return ;;
+        --max-per-keyword|--max-per-link|--max-links|--skip|--skip-class|--anchor|--class|--rel|--target|--title|--include|--exclude|--base-url)
             return ;;
     esac
 
@@ -39,7 +53,7 @@ _tagloom_link() {
         [[ ${COMP_WORDS[i]} == -- ]] && break
     done
     if (( i == COMP_CWORD )) && [[ $cur == -* ]]; then
-        COMPREPLY=($(compgen -W $'--table\n--output\n-o\n--in-place\n--codepage\n--html\n--whole-words\n--ignore-case\n--max-per-keyword\n--check\n--help\n-h\n--version' -- "$cur"))
+        COMPREPLY=($(compgen -W $'--table\n-o\n--output\n--in-place\n--codepage\n--encoding\n--html\n--skip\n--skip-class\n--no-default-skip\n--whole-words\n--ignore-case\n--max-per-keyword\n--max-per-link\n--max-links\n--anchor\n--class\n--rel\n--target\n--title\n--check\n-r\n--recursive\n--include\n--exclude\n--follow-symlinks\n--site-root\n--base-url\n--table-format\n--order\n--export-table\n--stats\n--list-changed\n--dry-run\n-h\n--help\n--version' -- "$cur"))
         return
     fi
     compopt -o filenames 2>/dev/null

@@ -1,6 +1,6 @@
 #include "AnchorTemplate.h"
 
-#include "HtmlLinking.h"
+#include "CharacterReferences.h"
 
 #include <algorithm>
 
@@ -77,4 +77,23 @@ void AnchorTemplate::append(std::string& out, std::string_view text, const Keywo
         case Field::keyword: out += entry.keyword; break;
         }
     }
+}
+
+std::string escapeForDoubleQuotedAttribute(std::string_view link) {
+    std::string out;
+    out.reserve(link.size());
+    for (std::size_t i = 0; i < link.size(); ++i) {
+        switch (link[i]) {
+        case '&': {
+            const CharacterReference r = readCharacterReference(link.substr(i), ReferencePlace::attributeValue);
+            out.append(r.length > 0 && link[i + r.length - 1] == ';' ? "&" : "&amp;");
+            break;
+        }
+        case '"': out.append("&quot;"); break;
+        case '<': out.append("&lt;"); break;
+        case '>': out.append("&gt;"); break;
+        default: out.push_back(link[i]);
+        }
+    }
+    return out;
 }

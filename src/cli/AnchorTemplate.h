@@ -3,7 +3,7 @@
 // the attributes of --rel, --class, --target and --title. In a template, {link} stands for
 // the entry's link, {keyword} for its keyword as the table has it and {text} for the
 // page's matched bytes, unchanged. The caller passes the entry as the markup needs it:
-// with --html, its link and keyword escaped for an attribute (see HtmlLinking.h).
+// with --html, its link and keyword escaped for an attribute (escapeForDoubleQuotedAttribute).
 //   AnchorTemplate("<a href=\"{link}\" class=\"kw\">{text}</a>") on ("AT&amp;T", "/q?a&amp;b"), text "AT&amp;T"
 //     gives  <a href="/q?a&amp;b" class="kw">AT&amp;T</a>
 #include "LinkInserter.h"
@@ -45,3 +45,8 @@ private:
     };
     std::vector<Part> parts_;
 };
+
+// `link` for a double-quoted attribute value: an "&" that does not begin a character
+// reference ended by ";" becomes "&amp;", and '"', "<" and ">" become references; the rest,
+// references the link already holds included, stays as it is.
+std::string escapeForDoubleQuotedAttribute(std::string_view link);

@@ -141,6 +141,45 @@ void addSkippedClass(Parser& p, std::string_view name, std::string_view value) {
     p.settings().skipClasses.emplace_back(value);
 }
 
+std::optional<TableFileFormat> formatNamed(std::string_view name) {
+    if (name == "dat") return TableFileFormat::dat;
+    if (name == "csv") return TableFileFormat::csv;
+    if (name == "json") return TableFileFormat::json;
+    return std::nullopt;
+}
+
+void setTableFormat(Parser& p, std::string_view name, std::string_view value) {
+    if (const auto format = formatNamed(value))
+        p.settings().tableFormat = *format;
+    else
+        p.fail(std::string(name) + ": " + quoted(value) + " is not a table format (dat, csv, json)");
+}
+
+void setExportTable(Parser& p, std::string_view name, std::string_view value) {
+    if (const auto format = formatNamed(value)) {
+        p.settings().action = CliAction::exportTable;
+        p.settings().exportFormat = *format;
+    } else {
+        p.fail(std::string(name) + ": " + quoted(value) + " is not a table format (dat, csv, json)");
+    }
+}
+
+void setOrder(Parser& p, std::string_view name, std::string_view value) {
+    if (value == "table")
+        p.settings().order = EntryOrder::table;
+    else if (value == "longest-first")
+        p.settings().order = EntryOrder::longestFirst;
+    else
+        p.fail(std::string(name) + ": " + quoted(value) + " is not an order (table, longest-first)");
+}
+
+void setNonEmpty(Parser& p, std::string_view name, std::string_view value, std::optional<std::string>& into) {
+    if (value.empty())
+        p.fail(std::string(name) + " needs a value that is not empty");
+    else
+        into = std::string(value);
+}
+
 constexpr OptionSpec optionSpecs[] = {
     {"--table", "", true, [](Parser& p, auto, std::string_view v) { p.settings().tablePath = v; }},
     {"--output", "-o", true, [](Parser& p, auto, std::string_view v) { p.settings().outputPath = std::string(v); }},
@@ -162,6 +201,18 @@ constexpr OptionSpec optionSpecs[] = {
     {"--target", "", true, setAttribute<&AnchorTemplate::Attributes::target>},
     {"--title", "", true, setAttribute<&AnchorTemplate::Attributes::title>},
     {"--check", "", false, [](Parser& p, auto, auto) { p.settings().action = CliAction::check; }},
+    {"--recursive", "-r", false, [](Parser& p, auto, auto) { p.settings().recursive = true; }},
+    {"--include", "", true, [](Parser& p, auto, std::string_view v) { p.settings().includes.emplace_back(v); }},
+    {"--exclude", "", true, [](Parser& p, auto, std::string_view v) { p.settings().excludes.emplace_back(v); }},
+    {"--follow-symlinks", "", false, [](Parser& p, auto, auto) { p.settings().followSymlinks = true; }},
+    {"--site-root", "", true, [](Parser& p, std::string_view n, std::string_view v) { setNonEmpty(p, n, v, p.settings().siteRoot); }},
+    {"--base-url", "", true, [](Parser& p, std::string_view n, std::string_view v) { setNonEmpty(p, n, v, p.settings().baseUrl); }},
+    {"--table-format", "", true, setTableFormat},
+    {"--order", "", true, setOrder},
+    {"--export-table", "", true, setExportTable},
+    {"--stats", "", false, [](Parser& p, auto, auto) { p.settings().stats = true; }},
+    {"--list-changed", "", false, [](Parser& p, auto, auto) { p.settings().listChanged = true; }},
+    {"--dry-run", "", false, [](Parser& p, auto, auto) { p.settings().dryRun = true; }},
     {"--help", "-h", false, [](Parser& p, auto, auto) { p.finish(CliAction::help); }},
     {"--version", "", false, [](Parser& p, auto, auto) { p.finish(CliAction::version); }},
 };
@@ -214,6 +265,10 @@ void Parser::checkCombinations() {
     const bool readsStandardInput = s.inputs.empty() || std::ranges::find(s.inputs, standardStreamArgument) != s.inputs.end();
     if (s.action == CliAction::check && (!s.inputs.empty() || s.outputPath || s.inPlace))
         fail("--check reads the table only: it takes no FILE, -o or --in-place");
+    else if (s.action == CliAction::exportTable && (!s.inputs.empty() || s.inPlace))
+        fail("--export-table writes the table only: it takes no FILE or --in-place");
+    else if (s.baseUrl && !s.siteRoot)
+        fail("--base-url needs --site-root, which gives each file's address");
     else if (s.inPlace && s.outputPath)
         fail("--in-place and -o cannot be used together");
     else if (!s.html && (!s.skipElements.empty() || !s.skipClasses.empty() || !s.defaultSkip))

@@ -16,7 +16,16 @@
 #include <string>
 #include <vector>
 
-enum class CliAction { link, check, help, version };
+enum class CliAction { link, check, exportTable, help, version };
+
+// How a table file is read: by its name's extension (".csv", ".json", else tagloom.dat's
+// own format), or as --table-format says.
+enum class TableFileFormat { byExtension, dat, csv, json };
+
+// The order in which entries apply: the table's own (tagloom.dat: its last entry first, as
+// the window shows it on top; CSV and JSON: the first row first), or longer keywords first,
+// ties in the table's order.
+enum class EntryOrder { table, longestFirst };
 
 struct CliSettings {
     CliAction action = CliAction::link;
@@ -36,6 +45,25 @@ struct CliSettings {
     std::size_t maxLinks = LinkEngine::Options::unlimited;    // --max-links
     std::optional<std::string> anchorTemplate;  // --anchor, or the default anchor with the attributes below
     AnchorTemplate::Attributes anchorAttributes;  // --class, --rel, --target, --title
+
+    // Which files: folders walked with -r, their files chosen by --include and --exclude.
+    bool recursive = false;
+    std::vector<std::string> includes;  // none: *.html and *.htm
+    std::vector<std::string> excludes;
+    bool followSymlinks = false;
+
+    // Self-links: each file's own addresses, from its place under the site's root.
+    std::optional<std::string> siteRoot;
+    std::optional<std::string> baseUrl;
+
+    TableFileFormat tableFormat = TableFileFormat::byExtension;
+    EntryOrder order = EntryOrder::table;
+    TableFileFormat exportFormat = TableFileFormat::dat;  // for CliAction::exportTable
+
+    // Reporting.
+    bool stats = false;
+    bool listChanged = false;
+    bool dryRun = false;
 };
 
 // The code page number that stands for UTF-8 (--encoding utf-8).

@@ -2,7 +2,6 @@
 
 #include "AnchorTemplate.h"
 #include "CaseFolding.h"
-#include "HtmlLinking.h"
 #include "LinkLimits.h"
 #include "PageEncoding.h"
 #include "ReaderText.h"
@@ -28,10 +27,12 @@ std::string asciiFolded(std::string_view keyword, const CodePage& cp) {
 
 }  // namespace
 
-PageLinker::PageLinker(const CliSettings& settings, std::vector<KeywordEntry> entries)
+PageLinker::PageLinker(const CliSettings& settings, std::vector<KeywordEntry> entries, std::string_view sample,
+                       std::size_t textBytes)
     : settings_(settings), entries_(std::move(entries)),
       codePage_(settings.codePage == 0 || settings.codePage == utf8CodePage ? CodePage::singleByte()
-                                                                            : CodePage::byNumber(settings.codePage)) {
+                                                                            : CodePage::byNumber(settings.codePage)),
+      sample_(sample), textBytes_(textBytes) {
     for (const KeywordEntry& e : entries_)
         escapedEntries_.push_back({escapeForDoubleQuotedAttribute(e.keyword), escapeForDoubleQuotedAttribute(e.link)});
 }
@@ -43,12 +44,51 @@ HtmlSkipRules PageLinker::skipRules() const {
     return rules;
 }
 
-void PageLinker::link(std::string_view text, const std::function<void(std::string_view)>& write) const {
+// The engine alone, its own anchors around the text's bytes.
+bool PageLinker::isPlain(bool utf8) const {
+    const CliSettings& s = settings_;
+    return !s.html && !utf8 && !s.anchorTemplate && !LinkLimitSettings{s.linking.maxPerEntry, s.maxPerLink, s.maxLinks}.any();
+}
+
+// Made on first use, once, whichever thread asks first.
+const PageLinker::Prepared& PageLinker::prepared(bool utf8) const {
+    const CliSettings& s = settings_;
+    Prepared& p = utf8 ? utf8_ : bytes_;
+    std::call_once(utf8 ? utf8Once_ : bytesOnce_, [&] {
+        LinkEngine::Options options = s.linking;
+        if (LinkLimitSettings{s.linking.maxPerEntry, s.maxPerLink, s.maxLinks}.any())
+            options.maxPerEntry = LinkEngine::Options::unlimited;  // LinkLimits counts
+        // In UTF-8, the engine's byte tests give way to the edges, and case to a folded copy.
+        if (utf8) options.wholeWords = options.ignoreCase = false;
+        for (const KeywordEntry& e : entries_)
+            p.matchKeys.push_back(!s.linking.ignoreCase ? e.keyword
+                                  : utf8              ? CaseFolding::fold(e.keyword)
+                                                      : asciiFolded(e.keyword, codePage_));
+        if (utf8 && s.linking.ignoreCase) {
+            const std::vector<std::string_view> keys(p.matchKeys.begin(), p.matchKeys.end());
+            p.table.emplace(keys, codePage_, options, sample_, textBytes_);
+        } else {
+            p.table.emplace(entries_, codePage_, options, sample_, textBytes_);
+        }
+    });
+    return p;
+}
+
+std::size_t PageLinker::link(std::string_view text, std::span<const std::size_t> skipped, std::string& out) const {
+    const CliSettings& s = settings_;
+    const bool utf8 = s.codePage == utf8CodePage || (s.codePage == 0 && s.html && isUtf8Page(text));
+    if (isPlain(utf8)) return LinkEngine::insertLinks(text, *prepared(false).table, {{}, skipped}, out);
+    out.clear();
+    return link(text, skipped, [&](std::string_view piece) { out += piece; });
+}
+
+std::size_t PageLinker::link(std::string_view text, std::span<const std::size_t> skipped,
+                             const std::function<void(std::string_view)>& write) const {
     const CliSettings& s = settings_;
     const bool utf8 = s.codePage == utf8CodePage || (s.codePage == 0 && s.html && isUtf8Page(text));
     const LinkLimitSettings limitSettings{s.linking.maxPerEntry, s.maxPerLink, s.maxLinks};
-    if (!s.html && !utf8 && !s.anchorTemplate && !limitSettings.any())
-        return LinkEngine::writeLinks(text, entries_, codePage_, s.linking, write);
+    const Prepared& table = prepared(utf8);
+    if (isPlain(utf8)) return LinkEngine::writeLinks(text, *table.table, {{}, skipped}, write);
 
     // The text as a reader sees it, with --html.
     std::optional<HtmlScan> scan;
@@ -58,33 +98,26 @@ void PageLinker::link(std::string_view text, const std::function<void(std::strin
         reader.emplace(text, *scan, utf8);
     }
     const std::string_view view = reader ? reader->text() : text;
-    LinkEngine::Options options = s.linking;
-    if (reader) options.protectedRanges = reader->protectedRanges();
+    std::vector<LinkEngine::ByteRange> protectedRanges;
+    if (reader) protectedRanges = reader->protectedRanges();
 
-    // The keywords as the matching compares them.
-    std::vector<std::string> matchKeys;
-    for (const KeywordEntry& e : entries_)
-        matchKeys.push_back(!s.linking.ignoreCase ? e.keyword
-                            : utf8              ? CaseFolding::fold(e.keyword)
-                                                : asciiFolded(e.keyword, codePage_));
-
-    // In UTF-8, the engine's byte tests give way to the edges: character boundaries, or word
+    // In UTF-8, matches start and end at the edges: character boundaries, or word
     // boundaries. With --ignore-case the engine matches on a folded copy of the view.
     std::optional<CaseFolding::FoldedText> folded;
     Utf8::Boundaries edges;
     if (utf8) {
-        options.wholeWords = options.ignoreCase = false;
         edges = !s.linking.wholeWords ? Utf8::characterBoundaries(view)
                 : reader              ? WordBreaks::wordBoundaries(view, reader->inlineMarkup())
                                       : WordBreaks::wordBoundaries(view);
         if (s.linking.ignoreCase) {
             folded.emplace(view);
-            for (LinkEngine::ByteRange& r : options.protectedRanges)
+            for (LinkEngine::ByteRange& r : protectedRanges)
                 r = {folded->foldedOffset(std::min(r.begin, view.size())), folded->foldedOffset(std::min(r.end, view.size()))};
         }
     }
+    LinkEngine::TextSettings textSettings{protectedRanges, skipped};
     if (utf8 || reader) {
-        options.isEdge = [&](std::size_t p) {
+        textSettings.isEdge = [&](std::size_t p) {
             const std::size_t at = folded ? folded->originalOffset(p) : p;
             return at != CaseFolding::FoldedText::npos && (!utf8 || edges.at(at)) && (!reader || reader->isPageBoundary(at));
         };
@@ -92,17 +125,12 @@ void PageLinker::link(std::string_view text, const std::function<void(std::strin
 
     std::optional<LinkLimits> limits;
     if (limitSettings.any()) {
-        limits.emplace(limitSettings, entries_, matchKeys, scan ? scan->existingLinks : std::vector<std::string>{});
-        options.maxPerEntry = LinkEngine::Options::unlimited;
+        limits.emplace(limitSettings, entries_, table.matchKeys, scan ? scan->existingLinks : std::vector<std::string>{});
         if (limitSettings.perKeyword != LinkLimitSettings::unlimited || limitSettings.perLink != LinkLimitSettings::unlimited)
-            options.mayTake = [&](std::size_t entry) { return limits->take(entry); };
+            textSettings.mayTake = [&](std::size_t entry) { return limits->take(entry); };
     }
 
-    std::vector<std::string_view> keywords;
-    for (std::size_t i = 0; i < entries_.size(); ++i)
-        keywords.push_back(folded ? std::string_view(matchKeys[i]) : std::string_view(entries_[i].keyword));
-    std::vector<LinkEngine::Match> matches =
-        LinkEngine::findMatches(folded ? folded->text() : view, keywords, codePage_, options);
+    std::vector<LinkEngine::Match> matches = LinkEngine::findMatches(folded ? folded->text() : view, *table.table, textSettings);
     if (limits) matches.resize(std::min(matches.size(), limits->linksAllowed()));
 
     // Each match's place in the page: folded copy -> view -> page.
@@ -110,12 +138,13 @@ void PageLinker::link(std::string_view text, const std::function<void(std::strin
         const std::size_t inView = folded ? folded->originalOffset(p) : p;
         return reader ? reader->pageOffset(inView) : inView;
     };
+    auto matchedLength = [&](std::size_t entry) { return (folded ? table.matchKeys[entry] : entries_[entry].keyword).size(); };
     const std::vector<KeywordEntry>& markupEntries = s.html ? escapedEntries_ : entries_;
     const AnchorTemplate markup(s.anchorTemplate.value_or(std::string(AnchorTemplate::defaultTemplate)));
     std::string piece;
     std::size_t copied = 0;
     for (const LinkEngine::Match& m : matches) {
-        const std::size_t begin = pageOffset(m.begin), end = pageOffset(m.begin + keywords[m.entry].size());
+        const std::size_t begin = pageOffset(m.begin), end = pageOffset(m.begin + matchedLength(m.entry));
         piece.append(text.substr(copied, begin - copied));
         markup.append(piece, text.substr(begin, end - begin), markupEntries[m.entry]);
         copied = end;
@@ -130,4 +159,5 @@ void PageLinker::link(std::string_view text, const std::function<void(std::strin
         piece.clear();
     }
     if (!piece.empty()) write(piece);
+    return matches.size();
 }

@@ -16,26 +16,55 @@
 //     escaped with --html, or a template (AnchorTemplate.h).
 // Without --html and without these options it is the engine alone, byte for byte as Add
 // Links.
+// The table is prepared once (LinkEngine::PreparedTable) and serves every page of a run,
+// from any number of threads; a page brings its own protected ranges, edges and limits. A
+// UTF-8 page under --ignore-case is matched with the keywords case-folded, on a table of
+// its own, prepared the first time such a page comes.
 #include "CommandLine.h"
 #include "HtmlScanner.h"
+#include "PreparedTable.h"
 
 #include <functional>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
 class PageLinker {
 public:
-    // `entries` in the order they apply.
-    PageLinker(const CliSettings& settings, std::vector<KeywordEntry> entries);
+    // `entries` in the order they apply. `sample` and `textBytes` as for
+    // LinkEngine::PreparedTable: they set the tables' layout, never the result.
+    PageLinker(const CliSettings& settings, std::vector<KeywordEntry> entries, std::string_view sample = {},
+               std::size_t textBytes = 0);
 
-    // Hands the linked text to write() in pieces.
-    void link(std::string_view text, const std::function<void(std::string_view)>& write) const;
+    const std::vector<KeywordEntry>& entries() const { return entries_; }
+
+    // Hands the linked text to write() in pieces; `skipped`: entries (ascending) that this
+    // text leaves out, as if the table had them not. Returns the number of anchors added.
+    std::size_t link(std::string_view text, std::span<const std::size_t> skipped,
+                     const std::function<void(std::string_view)>& write) const;
+    // The same into `out`, replacing what it held.
+    std::size_t link(std::string_view text, std::span<const std::size_t> skipped, std::string& out) const;
 
 private:
+    // A prepared table with the keywords as its matching compares them.
+    struct Prepared {
+        std::vector<std::string> matchKeys;
+        std::optional<LinkEngine::PreparedTable> table;
+    };
+
     HtmlSkipRules skipRules() const;
+    bool isPlain(bool utf8) const;
+    const Prepared& prepared(bool utf8) const;
 
     const CliSettings& settings_;
     std::vector<KeywordEntry> entries_;
     std::vector<KeywordEntry> escapedEntries_;  // for --html: links and keywords escaped for an attribute
     CodePage codePage_;
+    std::string sample_;
+    std::size_t textBytes_;
+    mutable std::once_flag bytesOnce_, utf8Once_;
+    mutable Prepared bytes_, utf8_;  // single-byte or the code page's; UTF-8
 };

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -70,7 +71,8 @@ public:
         }
         // Room for a note after every byte: a note is written after each byte and kept only
         // if the state reports, which costs less than a branch that the walks would miss.
-        std::vector<Hit> notes(walks * (block + 1));
+        // Not zeroed first: every note read was written.
+        const std::unique_ptr<Hit[]> notes(new Hit[walks * (block + 1)]);
         for (std::size_t first = from; first < to; first += walks * block) {
             std::size_t begin[walks], end[walks];
             State state[walks];
@@ -79,7 +81,7 @@ public:
                 begin[w] = std::min(first + w * block, to);
                 end[w] = std::min(begin[w] + block, to);
                 state[w] = stateBefore(bytes, begin[w]);
-                hits[w] = notes.data() + w * (block + 1);
+                hits[w] = notes.get() + w * (block + 1);
             }
             // The walks go on side by side over the last block's length (the shortest); each
             // then finishes alone.
@@ -97,7 +99,7 @@ public:
                 // What a state reports is likely not in the cache: asked for a few notes
                 // ahead, it is there by the time it is needed.
                 constexpr std::ptrdiff_t lookAhead = 8;
-                for (const Hit* h = notes.data() + w * (block + 1); h != hits[w]; ++h) {
+                for (const Hit* h = notes.get() + w * (block + 1); h != hits[w]; ++h) {
                     if (hits[w] - h > lookAhead) __builtin_prefetch(&reported_[h[lookAhead].state]);
                     report(h->state, begin[w] + h->offset, found);
                 }

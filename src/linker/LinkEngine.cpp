@@ -1,16 +1,20 @@
+// One file for the chooser: its steps (first pass, kept occurrences, groups, choice by
+// entry) share one state over one text, and read best side by side.
 #include "LinkEngine.h"
 
 #include "CharacterStarts.h"
 #include "ClaimedBytes.h"
 #include "KeywordAutomaton.h"
 #include "LinkedText.h"
+#include "PreparedParts.h"
+#include "PreparedTable.h"
+#include "SettledFirstPass.h"
 #include "SideBySide.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <optional>
-#include <unordered_map>
 
 namespace LinkEngine {
 namespace {
@@ -24,20 +28,12 @@ using LinkEngineDetail::MatchList;
 using LinkEngineDetail::runSideBySide;
 using LinkEngineDetail::threadsFor;
 
+using LinkEngineDetail::foldAscii;
+using LinkEngineDetail::PreparedParts;
+
 constexpr std::uint32_t noPattern = KeywordAutomaton::noPattern;
-// Memory for full transition rows of the automaton's shallowest states, where scans spend
-// most bytes: as much as the text, within bounds. Measured on article-like text with 10,000
-// keywords, 256 KiB of rows scan at about 2/3 the speed of 1 MiB; more gains little.
-std::size_t rowBudgetBytes(std::size_t textBytes) { return std::clamp<std::size_t>(textBytes, 256 << 10, 4 << 20); }
 
-unsigned char foldAscii(unsigned char b) { return b >= 'A' && b <= 'Z' ? static_cast<unsigned char>(b - 'A' + 'a') : b; }
 bool isAsciiLetter(unsigned char b) { return foldAscii(b) >= 'a' && foldAscii(b) <= 'z'; }
-
-bool hasLeadBytes(const CodePage& cp) {
-    for (unsigned b = 0; b < 256; ++b)
-        if (cp.isLeadByte(static_cast<unsigned char>(b))) return true;
-    return false;
-}
 
 // Calls visit(i) for each position of `keyword` that is the second byte of a two-byte
 // character, parsing the keyword from its first byte.
@@ -47,65 +43,53 @@ void forEachTrailByte(std::string_view keyword, const CodePage& cp, Visit&& visi
         if (cp.isLeadByte(static_cast<unsigned char>(keyword[i])) && i + 1 < keyword.size()) visit(++i);
 }
 
-// The distinct non-empty keywords, as the automaton searches for them, and which of them
-// each keyword is.
-struct PatternSet {
-    std::vector<std::string> foldedStorage;
-    std::vector<std::string_view> patterns;
-    std::vector<std::uint32_t> ofKeyword;  // noPattern for an empty keyword
-};
-
-PatternSet collectPatterns(std::span<const std::string_view> keywords, const std::uint8_t (&fold)[256], bool folding) {
-    PatternSet set;
-    if (folding) {
-        set.foldedStorage.reserve(keywords.size());
-        for (std::string_view k : keywords) {
-            std::string& f = set.foldedStorage.emplace_back(k);
-            for (char& c : f) c = static_cast<char>(fold[static_cast<unsigned char>(c)]);
-        }
-    }
-    std::unordered_map<std::string_view, std::uint32_t> index;
-    set.ofKeyword.reserve(keywords.size());
-    for (std::size_t k = 0; k < keywords.size(); ++k) {
-        const std::string_view pattern = folding ? std::string_view(set.foldedStorage[k]) : keywords[k];
-        if (pattern.empty()) {
-            set.ofKeyword.push_back(noPattern);
-            continue;
-        }
-        auto [it, added] = index.try_emplace(pattern, static_cast<std::uint32_t>(set.patterns.size()));
-        if (added) set.patterns.push_back(pattern);
-        set.ofKeyword.push_back(it->second);
-    }
-    return set;
-}
-
-// Chooses the matches of the keywords in order; see LinkEngine.h for the rules.
+// Chooses the matches of the table's keywords in one text; see LinkEngine.h for the rules.
+// Its work is in proportion to the text and the occurrences in it, not to the table, except
+// where occurrences are more than half the text's bytes (see chooseInGroups).
 class MatchChooser {
 public:
-    MatchChooser(std::string_view text, std::span<const std::string_view> keywords, const CodePage& cp,
-                 const Options& options)
-        : text_(text), keywords_(keywords), cp_(cp), options_(options), claims_(text.size()) {
-        for (unsigned b = 0; b < 256; ++b)
-            fold_[b] = options.ignoreCase ? foldAscii(static_cast<unsigned char>(b)) : static_cast<std::uint8_t>(b);
-        for (const ByteRange& r : options.protectedRanges) {
+    MatchChooser(std::string_view text, const PreparedParts& table, const TextSettings& settings)
+        : text_(text), table_(table), keywords_(table.keywords), cp_(table.cp), options_(table.options),
+          isEdge_(settings.isEdge ? settings.isEdge : table.options.isEdge),
+          mayTake_(settings.mayTake ? settings.mayTake : table.options.mayTake), claims_(text.size()),
+          skipped_(settings.skippedEntries) {
+        for (const std::size_t k : skipped_) {
+            const std::uint32_t p = k < table.patternOf.size() ? table.patternOf[k] : noPattern;
+            if (p == noPattern || turnOf(p) != k) continue;
+            std::size_t turn = noTurn;
+            for (std::size_t i = table.keywordsBegin[p]; i < table.keywordsBegin[p + 1] && turn == noTurn; ++i)
+                if (!isSkipped(table.keywordsOfPattern[i])) turn = table.keywordsOfPattern[i];
+            turnOverrides_.push_back({p, turn});
+        }
+        for (const ByteRange& r : settings.protectedRanges) {
             claims_.claim(std::min(r.begin, text.size()), std::min(r.end, text.size()));
             protectsBytes_ = true;
         }
-        if (hasLeadBytes(cp)) starts_.emplace(text, cp);
+        if (table.multiByte) starts_.emplace(text, cp_);
     }
 
     MatchList run() {
-        PatternSet set = collectPatterns(keywords_, fold_, options_.ignoreCase);
-        if (set.patterns.empty() || text_.empty() || options_.maxPerEntry == 0) return MatchList(std::vector<Match>{});
-        KeywordAutomaton automaton(set.patterns, fold_, rowBudgetBytes(text_.size()), text_);
+        if (!table_.automaton || text_.empty() || options_.maxPerEntry == 0) return MatchList(std::vector<Match>{});
         if (text_.size() <= UINT32_MAX)
-            chooseInGroups<std::uint32_t>(automaton, set.ofKeyword);
+            choose<std::uint32_t>();
         else
-            chooseInGroups<std::uint64_t>(automaton, set.ofKeyword);
+            choose<std::uint64_t>();
         return inTextOrder();
     }
 
 private:
+    static constexpr std::size_t noTurn = static_cast<std::size_t>(-1);
+
+    bool isSkipped(std::size_t keyword) const { return !skipped_.empty() && std::ranges::binary_search(skipped_, keyword); }
+
+    // The first keyword with pattern p that this text does not skip, the one that settles its
+    // isolated groups; noTurn when the text skips them all.
+    std::size_t turnOf(std::uint32_t p) const {
+        for (const auto& [pattern, turn] : turnOverrides_)
+            if (pattern == p) return turn;
+        return table_.firstKeyword[p];
+    }
+
     // An occurrence that overlaps no other one can be settled as soon as the scan has gone
     // past it, when its fate depends on nothing else: in a single-byte code page (a scan
     // stands on every byte, wherever its segment starts) and with no limit per entry. Then
@@ -116,105 +100,11 @@ private:
     // order (first keyword of the pattern, start), each that overlaps none taken before.
     // Settled matches are kept in 8 bytes each (see MatchList), for texts and tables of up to
     // 4 Gi bytes and entries.
-    bool settlesGroups() const {
-        return !starts_ && options_.maxPerEntry == Options::unlimited && !options_.mayTake && text_.size() <= UINT32_MAX &&
+    bool settlesInFirstPass() const {
+        return !starts_ && options_.maxPerEntry == Options::unlimited && !mayTake_ && text_.size() <= UINT32_MAX &&
                keywords_.size() <= UINT32_MAX;
     }
 
-
-    // Cuts the scan's occurrences into groups that no occurrence outside them overlaps: a
-    // group closes once the automaton's reach (no later occurrence starts before it) has
-    // passed the group's end. Small groups are settled into `settled`, in text order;
-    // the occurrences of larger ones go to `keep`, for the general way.
-    class IsolatedGroups {
-    public:
-        static constexpr std::size_t smallGroup = 16;
-
-        IsolatedGroups(const MatchChooser& chooser, const KeywordAutomaton& automaton,
-                       const std::vector<std::size_t>& firstKeyword, std::vector<MatchList::Packed>& settled)
-            : chooser_(chooser), automaton_(automaton), firstKeyword_(firstKeyword), settled_(settled) {}
-
-        template <class Keep>
-        void add(std::uint32_t pattern, std::size_t start, std::size_t reach, Keep&& keep) {
-            if (reach >= end_) finish();
-            const std::size_t end = start + automaton_.patternLength(pattern);
-            end_ = std::max(end_, end);
-            if (large_) {
-                keep(pattern, start);
-                return;
-            }
-            if (size_ == smallGroup) {
-                large_ = true;
-                for (std::size_t i = 0; i < size_; ++i) keep(group_[i].pattern, group_[i].start);
-                keep(pattern, start);
-                size_ = 0;
-                return;
-            }
-            group_[size_++] = {firstKeyword_[pattern], start, end, pattern};
-        }
-
-        // Settles the open group; call when the scan is over.
-        void finish() {
-            if (!large_) settle();
-            size_ = 0;
-            large_ = false;
-            end_ = 0;
-        }
-
-    private:
-        struct Candidate {
-            std::size_t turn;  // the first keyword with the pattern
-            std::size_t start, end;
-            std::uint32_t pattern;
-        };
-
-        void settle() {
-            std::size_t n = 0;
-            for (std::size_t i = 0; i < size_; ++i)
-                if (chooser_.mightTake(group_[i].start, group_[i].end - group_[i].start)) group_[n++] = group_[i];
-            if (n == 1) {  // most groups: one occurrence that overlaps no other
-                settled_.push_back(MatchList::pack(group_[0].start, group_[0].turn));
-                return;
-            }
-            // The occurrences in their turns: by keyword, then left to right. Groups are
-            // small, most of two or three, so an insertion sort of their indices does.
-            std::uint8_t inTurn[smallGroup];
-            for (std::size_t i = 0; i < n; ++i) {
-                std::size_t j = i;
-                for (; j > 0 && before(group_[i], group_[inTurn[j - 1]]); --j) inTurn[j] = inTurn[j - 1];
-                inTurn[j] = static_cast<std::uint8_t>(i);
-            }
-            bool taken[smallGroup] = {};
-            std::uint8_t takenInTurn[smallGroup];
-            std::size_t takenCount = 0;
-            for (std::size_t k = 0; k < n; ++k) {
-                const Candidate& c = group_[inTurn[k]];
-                bool free = true;
-                for (std::size_t t = 0; t < takenCount && free; ++t)
-                    free = c.end <= group_[takenInTurn[t]].start || group_[takenInTurn[t]].end <= c.start;
-                if (!free) continue;
-                taken[inTurn[k]] = true;
-                takenInTurn[takenCount++] = inTurn[k];
-            }
-            // The group is in the order of the occurrences' ends, and occurrences taken overlap
-            // no other taken one, so that is also the order of their starts.
-            for (std::size_t i = 0; i < n; ++i)
-                if (taken[i]) settled_.push_back(MatchList::pack(group_[i].start, group_[i].turn));
-        }
-
-        static bool before(const Candidate& a, const Candidate& b) {
-            return a.turn != b.turn ? a.turn < b.turn : a.start < b.start;
-        }
-
-        const MatchChooser& chooser_;
-        const KeywordAutomaton& automaton_;
-        const std::vector<std::size_t>& firstKeyword_;
-        std::vector<MatchList::Packed>& settled_;
-        Candidate group_[smallGroup];
-        std::size_t size_ = 0;
-        std::size_t end_ = 0;
-        bool large_ = false;
-    };
 
     // Whether some keyword's scan might take [q, q + length) before any match is chosen.
     bool mightTake(std::size_t q, std::size_t length) const {
@@ -225,6 +115,12 @@ private:
     // What the first pass finds in one stretch of the text: the occurrences whose last byte
     // lies in [from, to). Stretches are done side by side on the machine's threads, and put
     // together in order they give what one pass over the whole text would.
+    //
+    // The occurrences are kept while they are fewer than half
+    // the stretch's bytes, as in most texts. Past that the stretch only counts them, each
+    // pattern's, from the byte after the last one kept on; the ones before are counted by
+    // another pass if need be (see countOccurrences). Counts are thus made only for texts
+    // dense with occurrences: they take memory in proportion to the table.
     template <class Offset>
     struct FirstPassPart {
         struct Occurrence {
@@ -233,25 +129,22 @@ private:
         };
         std::size_t from = 0;
         std::size_t to = 0;
-        std::vector<std::size_t> count;  // occurrences of each pattern
-        std::vector<Occurrence> kept;    // in the order of their ends, unless !keptAll
-        bool keptAll = true;             // false: too many to keep; kept and settled are empty
-        std::vector<MatchList::Packed> settled;
+        std::vector<Occurrence> kept;  // in the order of their ends, unless !keptAll
+        bool keptAll = true;           // false: too many to keep; kept is empty
+        std::vector<std::size_t> count;  // unless keptAll: of each pattern, those whose last
+        std::size_t countedFrom = 0;     // byte is at or after countedFrom
     };
 
     // The stretches of the first pass: eight for each thread in use, so that a thread that
-    // falls behind (the machine has other work too) holds up the rest little; the ones after
-    // the first each begin where a group of overlapping occurrences begins (see
-    // groupStartFrom), so that each can be cut into groups on its own.
+    // falls behind (the machine has other work too) holds up the rest little.
     template <class Offset>
-    std::vector<FirstPassPart<Offset>> firstPassParts(const KeywordAutomaton& automaton) const {
+    std::vector<FirstPassPart<Offset>> firstPassParts() const {
         const std::size_t n = text_.size(), threads = threadsFor(n, options_.threads);
         const std::size_t wanted = threads > 1 ? 8 * threads : 1;
         std::vector<FirstPassPart<Offset>> parts(1);
         for (std::size_t i = 1; i < wanted; ++i) {
-            const std::size_t near = n / wanted * i;
-            const std::size_t from = settlesGroups() ? groupStartFrom(automaton, near) : near;
-            if (from <= parts.back().from || from >= n) continue;  // none close by: one stretch with the one before
+            const std::size_t from = n / wanted * i;
+            if (from <= parts.back().from || from >= n) continue;
             parts.back().to = from;
             parts.emplace_back().from = from;
         }
@@ -259,99 +152,141 @@ private:
         return parts;
     }
 
-    // The first position at or after `near` where an occurrence ends that begins a group of
-    // its own, whatever came before `near`: its reach is past the end of every occurrence
-    // before it. Those that end before `near` end at `near` at the latest, so only the ones
-    // found on the way count. Looks a little way only; ClaimedBytes::none if there is none.
-    std::size_t groupStartFrom(const KeywordAutomaton& automaton, std::size_t near) const {
-        constexpr std::size_t lookAhead = 64 << 10;
-        const std::size_t to = std::min(text_.size(), near + lookAhead);
-        std::size_t endSoFar = near;
-        const std::size_t found = automaton.findReport(text_, near, to, [&](std::size_t i, std::size_t reach) {
-            if (reach >= endSoFar) return true;
-            endSoFar = i + 1;
-            return false;
-        });
-        return found == to ? ClaimedBytes::none : found;
-    }
-
     template <class Offset>
-    void firstPassOver(FirstPassPart<Offset>& part, const KeywordAutomaton& automaton,
-                       const std::vector<std::size_t>& firstKeyword) const {
-        part.count.assign(automaton.patternCount(), 0);
+    void firstPassOver(FirstPassPart<Offset>& part, const KeywordAutomaton& automaton) const {
         const std::size_t keepAtMost = (part.to - part.from) / 2;
+        auto count = [&](std::uint32_t p, std::size_t start) {
+            if (start + automaton.patternLength(p) > part.countedFrom) ++part.count[p];
+        };
         auto keep = [&](std::uint32_t p, std::size_t start) {
-            if (!part.keptAll) return;
+            if (!part.keptAll) return count(p, start);
             if (part.kept.size() <= keepAtMost) {
                 part.kept.push_back({p, static_cast<Offset>(start)});
-            } else {
-                part.keptAll = false;
-                part.kept = {};
-                part.settled = {};
+                return;
             }
+            part.keptAll = false;
+            part.kept = {};
+            part.count.assign(automaton.patternCount(), 0);
+            part.countedFrom = start + automaton.patternLength(p);
         };
-        if (firstKeyword.empty()) {
-            automaton.scan(text_, part.from, part.to, [&](std::uint32_t p, std::size_t start, std::size_t) {
-                ++part.count[p];
-                keep(p, start);
-            });
-            return;
-        }
-        // Article-like text has a match every 15 bytes or so: room for that from the start
-        // spares copies as the list grows.
-        part.settled.reserve(std::min<std::size_t>((part.to - part.from) / 12, 8 << 20));
-        IsolatedGroups groups(*this, automaton, firstKeyword, part.settled);
-        automaton.scan(text_, part.from, part.to, [&](std::uint32_t p, std::size_t start, std::size_t reach) {
-            ++part.count[p];
-            if (part.keptAll) groups.add(p, start, reach, keep);
-        });
-        if (part.keptAll) groups.finish();
+        automaton.scan(text_, part.from, part.to, [&](std::uint32_t p, std::size_t start, std::size_t) { keep(p, start); });
     }
 
-    // Entries are taken in consecutive groups. A pattern's occurrences are listed, by a pass
-    // of the automaton over the text, for the group where an entry first needs them;
-    // the list then lives on, shrinking as entries take or rule out its occurrences, until
-    // the last entry with that pattern is done.
+    // The first pass over the text, with the table's automaton, then the choice: from the
+    // occurrences it kept, or, where they were too many, the general way.
     template <class Offset>
-    void chooseInGroups(KeywordAutomaton& automaton, const std::vector<std::uint32_t>& patternOf) {
-        const std::size_t patterns = automaton.patternCount();
-        std::vector<std::size_t> count(patterns, 0), lastUse(patterns, 0);
-        std::vector<std::vector<Offset>> lists(patterns);
-        std::vector<bool> listed(patterns, false), wanted(patterns, true);
-        for (std::size_t k = 0; k < patternOf.size(); ++k)
-            if (patternOf[k] != noPattern) lastUse[patternOf[k]] = k;
-
-        // The first pass counts every pattern's occurrences. While they stay few (fewer than
-        // half the text's bytes, as in most texts) it also keeps them, which spares the
-        // passes below. Where it can, it settles small isolated groups of occurrences on the
-        // spot and keeps only the rest (see IsolatedGroups above).
-        automaton.reportOnly(wanted);
-        std::vector<FirstPassPart<Offset>> parts = firstPassParts<Offset>(automaton);
-        std::vector<std::size_t> firstKeyword;
-        if (settlesGroups()) {
-            firstKeyword.assign(patterns, 0);
-            for (std::size_t k = patternOf.size(); k-- > 0;)
-                if (patternOf[k] != noPattern) firstKeyword[patternOf[k]] = k;
+    void choose() {
+        if (settlesInFirstPass()) {
+            LinkEngineDetail::SettledMatches settled = LinkEngineDetail::settleInFirstPass(
+                text_, *table_.automaton, keywords_, threadsFor(text_.size(), options_.threads),
+                [this](std::uint32_t p) { return turnOf(p); },
+                [this](std::size_t q, std::size_t length) { return mightTake(q, length); });
+            settledParts_ = std::move(settled.inOrder);
+            matches_ = std::move(settled.chosen);
+            return;
         }
+        std::vector<FirstPassPart<Offset>> parts = firstPassParts<Offset>();
         runSideBySide(parts.size(), threadsFor(text_.size(), options_.threads),
-                      [&](std::size_t i) { firstPassOver(parts[i], automaton, firstKeyword); });
-        const bool keptAll = std::ranges::all_of(parts, [](const FirstPassPart<Offset>& part) { return part.keptAll; });
-        for (const FirstPassPart<Offset>& part : parts)
-            for (std::size_t p = 0; p < patterns; ++p) count[p] += part.count[p];
-        wanted.assign(patterns, false);
-        if (keptAll) {
-            count.assign(patterns, 0);
-            for (const FirstPassPart<Offset>& part : parts)
-                for (const auto& o : part.kept) ++count[o.pattern];
-            for (std::size_t p = 0; p < patterns; ++p) lists[p].reserve(count[p]);
-            for (FirstPassPart<Offset>& part : parts) {
-                for (const auto& o : part.kept) lists[o.pattern].push_back(o.start);
-                part.kept = {};
-                if (!part.settled.empty()) settledParts_.push_back(std::move(part.settled));
+                      [&](std::size_t i) { firstPassOver(parts[i], *table_.automaton); });
+        if (std::ranges::all_of(parts, [](const FirstPassPart<Offset>& part) { return part.keptAll; }))
+            chooseKept(parts);
+        else
+            chooseInGroups<Offset>(countOccurrences(parts));
+    }
+
+    // When every occurrence was kept or settled: each pattern's kept occurrences are put
+    // together in text order, and only the keywords of the patterns that have some choose
+    // among them, in their order. That costs in proportion to the occurrences, whatever
+    // the table's size.
+    template <class Offset>
+    void chooseKept(std::vector<FirstPassPart<Offset>>& parts) {
+        std::size_t keptCount = 0;
+        for (const FirstPassPart<Offset>& part : parts) keptCount += part.kept.size();
+        if (keptCount == 0) return;
+
+        // One run of `occurrences` per pattern that has any, its occurrences in text order.
+        struct Run {
+            std::uint32_t pattern;
+            std::size_t begin, size;
+        };
+        std::vector<Offset> occurrences;
+        occurrences.reserve(keptCount);
+        std::vector<Run> runs;
+        const std::size_t patterns = table_.patterns.size();
+        if (keptCount < patterns) {  // few: sorted by pattern, then by start
+            using Occurrence = typename FirstPassPart<Offset>::Occurrence;
+            std::vector<Occurrence> all;
+            all.reserve(keptCount);
+            for (const FirstPassPart<Offset>& part : parts) all.insert(all.end(), part.kept.begin(), part.kept.end());
+            std::ranges::sort(all, [](const Occurrence& a, const Occurrence& b) {
+                return a.pattern != b.pattern ? a.pattern < b.pattern : a.start < b.start;
+            });
+            for (const Occurrence& o : all) {
+                if (runs.empty() || runs.back().pattern != o.pattern) runs.push_back({o.pattern, occurrences.size(), 0});
+                occurrences.push_back(o.start);
+                ++runs.back().size;
             }
-            listed.assign(patterns, true);
+        } else {  // many: placed by counts (a pattern's come in the order of their starts)
+            std::vector<std::size_t> place(patterns + 1, 0);
+            for (const FirstPassPart<Offset>& part : parts)
+                for (const auto& o : part.kept) ++place[o.pattern + 1];
+            for (std::uint32_t p = 0; p < patterns; ++p) {
+                if (place[p + 1] > 0) runs.push_back({p, place[p], place[p + 1]});
+                place[p + 1] += place[p];
+            }
+            occurrences.resize(keptCount);
+            for (const FirstPassPart<Offset>& part : parts)
+                for (const auto& o : part.kept) occurrences[place[o.pattern]++] = o.start;
         }
         parts = {};
+
+        // The keywords that have occurrences, in their order, each with its pattern's run.
+        std::vector<std::pair<std::size_t, std::size_t>> turns;
+        for (std::size_t r = 0; r < runs.size(); ++r)
+            for (std::size_t i = table_.keywordsBegin[runs[r].pattern]; i < table_.keywordsBegin[runs[r].pattern + 1]; ++i)
+                if (!isSkipped(table_.keywordsOfPattern[i])) turns.push_back({table_.keywordsOfPattern[i], r});
+        std::ranges::sort(turns);
+        for (const auto& [keyword, r] : turns) chooseFor(keyword, occurrences.data() + runs[r].begin, runs[r].size);
+    }
+
+    // Every pattern's occurrences in the whole text, when the first pass could not keep them:
+    // what its stretches counted, and the ones they did not count, found by passes over
+    // those stretches' beginnings, side by side.
+    template <class Offset>
+    std::vector<std::size_t> countOccurrences(std::vector<FirstPassPart<Offset>>& parts) const {
+        const std::size_t patterns = table_.patterns.size();
+        runSideBySide(parts.size(), threadsFor(text_.size(), options_.threads), [&](std::size_t i) {
+            FirstPassPart<Offset>& part = parts[i];
+            if (part.keptAll) {
+                part.count.assign(patterns, 0);
+                part.countedFrom = part.to;
+                part.kept = {};
+            }
+            table_.automaton->scan(text_, part.from, part.countedFrom,
+                                   [&](std::uint32_t p, std::size_t, std::size_t) { ++part.count[p]; });
+        });
+        std::vector<std::size_t> count(patterns, 0);
+        for (const FirstPassPart<Offset>& part : parts)
+            for (std::size_t p = 0; p < patterns; ++p) count[p] += part.count[p];
+        return count;
+    }
+
+    // Where occurrences are more than half the text's bytes, entries are taken in consecutive
+    // groups. A pattern's occurrences are listed, by a pass of an automaton over the text, for
+    // the group where an entry first needs them; the list then lives on, shrinking as entries
+    // take or rule out its occurrences, until the last entry with that pattern is done. The
+    // automaton is made for this text, as each pass reports only its group's patterns: this
+    // way, rare, costs in proportion to the table as well.
+    template <class Offset>
+    void chooseInGroups(const std::vector<std::size_t>& count) {
+        const std::vector<std::uint32_t>& patternOf = table_.patternOf;
+        const std::size_t patterns = table_.patterns.size();
+        KeywordAutomaton automaton(table_.patterns, table_.fold, LinkEngineDetail::rowBudgetBytes(text_.size()), text_);
+        std::vector<std::size_t> lastUse(patterns, 0);
+        std::vector<std::vector<Offset>> lists(patterns);
+        std::vector<bool> listed(patterns, false), wanted(patterns, false);
+        for (std::size_t k = 0; k < patternOf.size(); ++k)
+            if (patternOf[k] != noPattern) lastUse[patternOf[k]] = k;
 
         // No pattern occurs more often than the text has bytes, n. With a budget of 2n a
         // group closes only once it lists more than n occurrences, so there are at most
@@ -378,8 +313,10 @@ private:
             for (std::uint32_t p : newPatterns) wanted[p] = false;
             for (std::size_t k = first; k < last; ++k) {
                 const std::uint32_t p = patternOf[k];
-                if (p == noPattern) continue;
-                chooseFor(k, lists[p]);
+                if (p == noPattern || isSkipped(k)) continue;
+                std::size_t size = lists[p].size();
+                chooseFor(k, lists[p].data(), size);
+                lists[p].resize(size);
                 if (lastUse[p] == k || lists[p].size() < lists[p].capacity() / 4) lists[p].shrink_to_fit();
                 if (lastUse[p] == k) lists[p] = {};
             }
@@ -391,12 +328,13 @@ private:
     // still take: taken ones, and ones that overlap a claimed byte or fail the whole-word
     // test, stay so for good. Without that, repeated keywords would each walk the whole
     // list again (keywords x occurrences).
+    // `occurrences` holds `size` of them, and `size` is set to how many it keeps.
     template <class Offset>
-    void chooseFor(std::size_t keyword, std::vector<Offset>& occurrences) {
+    void chooseFor(std::size_t keyword, Offset* occurrences, std::size_t& size) {
         const std::size_t length = keywords_[keyword].size();
         const bool checkTrailBytes = options_.ignoreCase && starts_ && hasLetterInTrailByte(keywords_[keyword]);
         std::size_t taken = 0, kept = 0, i = 0;
-        for (; i < occurrences.size() && taken < options_.maxPerEntry; ++i) {
+        for (; i < size && taken < options_.maxPerEntry; ++i) {
             const std::size_t q = occurrences[i];
             if (!fitsInSegment(q, length) || (options_.wholeWords && !standsAlone(q, length)) || !isAtEdges(q, length))
                 continue;
@@ -404,13 +342,13 @@ private:
                 occurrences[kept++] = occurrences[i];
                 continue;
             }
-            if (options_.mayTake && !options_.mayTake(keyword)) break;  // kept, with the rest, for later entries
+            if (mayTake_ && !mayTake_(keyword)) break;  // kept, with the rest, for later entries
             claims_.claim(q, q + length);
             matches_.push_back({q, keyword});
             ++taken;
         }
-        for (; i < occurrences.size(); ++i) occurrences[kept++] = occurrences[i];
-        occurrences.resize(kept);
+        for (; i < size; ++i) occurrences[kept++] = occurrences[i];
+        size = kept;
     }
 
     // Whether [q, q + length) is all plain text.
@@ -430,7 +368,7 @@ private:
     }
 
     bool isAtEdges(std::size_t q, std::size_t length) const {
-        return !options_.isEdge || (options_.isEdge(q) && options_.isEdge(q + length));
+        return !isEdge_ || (isEdge_(q) && isEdge_(q + length));
     }
 
     bool standsAlone(std::size_t q, std::size_t length) const {
@@ -483,12 +421,17 @@ private:
     }
 
     std::string_view text_;
-    std::span<const std::string_view> keywords_;
+    const PreparedParts& table_;
+    const std::vector<std::string>& keywords_;
     const CodePage& cp_;
     const Options& options_;
-    std::uint8_t fold_[256];
+    // The text's own hooks where it brings them, else the table's.
+    const std::function<bool(std::size_t)>& isEdge_;
+    const std::function<bool(std::size_t)>& mayTake_;
     ClaimedBytes claims_;
     std::optional<CharacterStarts> starts_;
+    std::span<const std::size_t> skipped_;
+    std::vector<std::pair<std::uint32_t, std::size_t>> turnOverrides_;  // (pattern, turn) where a skip changes it
     bool protectsBytes_ = false;
     std::vector<Match> matches_;
     // The matches settled during the first pass, in text order: one list for each stretch
@@ -496,44 +439,53 @@ private:
     std::vector<std::vector<MatchList::Packed>> settledParts_;
 };
 
-std::vector<std::string_view> keywordsOf(const std::vector<KeywordEntry>& entries) {
-    std::vector<std::string_view> keywords;
-    keywords.reserve(entries.size());
-    for (const KeywordEntry& e : entries) keywords.push_back(e.keyword);
-    return keywords;
-}
-
 }  // namespace
 
 bool isWordByte(unsigned char b) {
     return isAsciiLetter(b) || (b >= '0' && b <= '9') || b == '_' || b >= 0x80;
 }
 
+std::vector<Match> findMatches(std::string_view text, const PreparedTable& table, const TextSettings& settings) {
+    return MatchChooser(text, table.parts(), settings).run().toVector();
+}
+
+std::size_t insertLinks(std::string_view text, const PreparedTable& table, const TextSettings& settings,
+                        std::string& out) {
+    const MatchList matches = MatchChooser(text, table.parts(), settings).run();
+    const LinkedText linked(text, *table.parts().heads, matches, LinkedText::wholeText);
+    out.clear();
+    if (linked.pieceCount() > 0) linked.makePiece(0, out);
+    return matches.size();
+}
+
+// The pieces are made on other threads while this one writes the ones made already.
+std::size_t writeLinks(std::string_view text, const PreparedTable& table, const TextSettings& settings,
+                       const std::function<void(std::string_view)>& write) {
+    // Article-like text comes out about four times as long: pieces of about a MiB.
+    constexpr std::size_t pieceTextBytes = 256 << 10, piecesAhead = 8;
+    const MatchList matches = MatchChooser(text, table.parts(), settings).run();
+    const LinkedText linked(text, *table.parts().heads, matches, pieceTextBytes);
+    makeInOrder(linked.pieceCount(), threadsFor(text.size(), table.parts().options.threads) - 1, piecesAhead,
+                [&](std::size_t i, std::string& piece) { linked.makePiece(i, piece); }, write);
+    return matches.size();
+}
+
+// One text alone: its table is prepared for it, the text itself the sample.
 std::vector<Match> findMatches(std::string_view text, std::span<const std::string_view> keywords, const CodePage& cp,
                                const Options& options) {
-    return MatchChooser(text, keywords, cp, options).run().toVector();
+    return findMatches(text, PreparedTable(keywords, cp, options, text), {options.protectedRanges});
 }
 
 std::string insertLinks(std::string_view text, const std::vector<KeywordEntry>& entries, const CodePage& cp,
                         const Options& options) {
-    const std::vector<std::string_view> keywords = keywordsOf(entries);
-    const MatchList matches = MatchChooser(text, keywords, cp, options).run();
-    const LinkedText linked(text, entries, matches, LinkedText::wholeText);
     std::string out;
-    if (linked.pieceCount() > 0) linked.makePiece(0, out);
+    insertLinks(text, PreparedTable(entries, cp, options, text), {options.protectedRanges}, out);
     return out;
 }
 
-// The pieces are made on other threads while this one writes the ones made already.
 void writeLinks(std::string_view text, const std::vector<KeywordEntry>& entries, const CodePage& cp,
                 const Options& options, const std::function<void(std::string_view)>& write) {
-    // Article-like text comes out about four times as long: pieces of about a MiB.
-    constexpr std::size_t pieceTextBytes = 256 << 10, piecesAhead = 8;
-    const std::vector<std::string_view> keywords = keywordsOf(entries);
-    const MatchList matches = MatchChooser(text, keywords, cp, options).run();
-    const LinkedText linked(text, entries, matches, pieceTextBytes);
-    makeInOrder(linked.pieceCount(), threadsFor(text.size(), options.threads) - 1, piecesAhead,
-                [&](std::size_t i, std::string& piece) { linked.makePiece(i, piece); }, write);
+    writeLinks(text, PreparedTable(entries, cp, options, text), {options.protectedRanges}, write);
 }
 
 }  // namespace LinkEngine

@@ -36,6 +36,10 @@
 // of entries: one Aho-Corasick pass over the text, split over the machine's threads for long
 // texts, and a few more only where keywords occur more often than the text has bytes; each
 // occurrence is then taken or ruled out in a few steps. See DESIGN.md beside this file.
+//
+// The functions below prepare the table for their one text. To link many texts with one
+// table, prepare it once (PreparedTable.h): each text then costs its own length and
+// occurrences only.
 #include "LinkInserter.h"
 
 #include <cstddef>

@@ -12,14 +12,32 @@
 
 namespace LinkEngineDetail {
 
+// What each entry's anchors are made of: its <a href="LINK"> and the length of its keyword.
+// Made once per table (see PreparedTable.h) and read by any number of LinkedTexts at once.
+class AnchorHeads {
+public:
+    explicit AnchorHeads(const std::vector<KeywordEntry>& entries);
+
+private:
+    friend class LinkedText;
+    // Where an entry's <a href="LINK"> lies in heads_, and the length of that and of its keyword.
+    struct EntryParts {
+        std::size_t head, headSize, keywordSize;
+    };
+
+    std::vector<EntryParts> entries_;
+    std::string heads_;  // every entry's <a href="LINK">, one after the other
+    std::size_t longestKeyword_ = 0;
+};
+
 class LinkedText {
 public:
     static constexpr std::size_t wholeText = static_cast<std::size_t>(-1);  // one piece
 
-    // `matches` none overlapping another; the text and the matches must outlive the object.
-    // Pieces are cut every `textBytes` bytes of the text, or just behind the match there.
-    LinkedText(std::string_view text, const std::vector<KeywordEntry>& entries, const MatchList& matches,
-               std::size_t textBytes);
+    // `matches` none overlapping another, their entries those of `heads`; the text, the
+    // heads and the matches must outlive the object. Pieces are cut every `textBytes` bytes
+    // of the text, or just behind the match there.
+    LinkedText(std::string_view text, const AnchorHeads& heads, const MatchList& matches, std::size_t textBytes);
 
     std::size_t pieceCount() const { return pieces_.size(); }
     // Puts piece i in `out`, replacing what it held; may run on several threads at once.
@@ -33,15 +51,8 @@ private:
         MatchList::Cursor first;
     };
 
-    // What an entry's anchors need: where its <a href="LINK"> lies in heads_, and the length
-    // of that and of its keyword.
-    struct EntryParts {
-        std::size_t head, headSize, keywordSize;
-    };
-
     std::string_view text_;
-    std::vector<EntryParts> entries_;
-    std::string heads_;  // every entry's <a href="LINK">, one after the other
+    const AnchorHeads& heads_;
     std::vector<Piece> pieces_;
 };
 

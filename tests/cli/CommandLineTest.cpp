@@ -151,9 +151,34 @@ const BadCase badCases[] = {
     {{"--html", "--skip="}, R"(--skip: "" holds an empty element name)"},
     {{"--html", "--skip", "h1, "}, R"(--skip: "h1, " holds an empty element name)"},
     {{"--html", "--skip-class", ""}, "--skip-class: the class name is empty"},
+    {{"--export-table", "csv", "a.txt"}, "--export-table writes the table only: it takes no FILE or --in-place"},
+    {{"--export-table", "yaml"}, R"(--export-table: "yaml" is not a table format (dat, csv, json))"},
+    {{"--site-root="}, "--site-root needs a value that is not empty"},
+    {{"-r=x"}, R"(unknown option "-r=x")"},
     // The first error is the one reported.
     {{"--codepage", "x", "--bogus"}, R"(--codepage: "x" is not a number)"},
 };
+
+// The options for a site: repeatable patterns kept in order, the others as given.
+TEST(CommandLine, SiteOptions) {
+    const ParsedCommandLine parsed =
+        parse({"-r", "--include", "*.html", "--include=*.md", "--exclude", "drafts", "--follow-symlinks", "--site-root", "_site",
+               "--base-url=https://x.org", "--table-format", "json", "--order", "longest-first", "--stats", "--list-changed",
+               "--dry-run", "_site"});
+    ASSERT_EQ(parsed.error, "");
+    const CliSettings& s = parsed.settings;
+    EXPECT_TRUE(s.recursive && s.followSymlinks && s.stats && s.listChanged && s.dryRun);
+    EXPECT_EQ(s.includes, (Args{"*.html", "*.md"}));
+    EXPECT_EQ(s.excludes, Args{"drafts"});
+    EXPECT_EQ(s.siteRoot, "_site");
+    EXPECT_EQ(s.baseUrl, "https://x.org");
+    EXPECT_EQ(s.tableFormat, TableFileFormat::json);
+    EXPECT_EQ(s.order, EntryOrder::longestFirst);
+    EXPECT_EQ(s.inputs, Args{"_site"});
+    const ParsedCommandLine exporting = parse({"--export-table", "csv", "-o", "k.csv"});
+    EXPECT_EQ(exporting.settings.action, CliAction::exportTable);
+    EXPECT_EQ(exporting.settings.exportFormat, TableFileFormat::csv);
+}
 
 TEST(CommandLine, BadCommandLines) {
     for (const BadCase& c : badCases) EXPECT_EQ(parse(c.args).error, c.error) << testing::PrintToString(c.args);

@@ -71,7 +71,10 @@ TEST_P(ContractTest, SameOutputAsTheWindow) {
     std::vector<std::string> args = argumentsOf(c);
     args.push_back("text.txt");
     const ProgramRun run = runTagloomLink(folder, args);
-    EXPECT_EQ(run.err, "");
+    // A table without entries links nothing, and says so.
+    EXPECT_EQ(run.err, fileOrderOf(c.entries).empty()
+                           ? "tagloom-link: warning: tagloom.dat: the table has no entries, so nothing is linked\n"
+                           : "");
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, c.expected);
 }

@@ -30,19 +30,27 @@ const ErrorCase errorCases[] = {
      R"(--codepage: "54936" is not a supported code page (932, 936, 949, 950, 874, 1250 to 1258, 65001))"},
     {"missing_value", {"a.txt", "--table"}, "--table needs a value"},
     {"in_place_without_files", {"--in-place"}, R"(--in-place rewrites files: give at least one FILE, and not "-")"},
+    {"base_url_without_site_root", {"--base-url", "https://x.org", "a.txt"}, "--base-url needs --site-root, which gives each file's address"},
+    {"unknown_table_format", {"--table-format", "xml", "a.txt"}, R"(--table-format: "xml" is not a table format (dat, csv, json))"},
+    {"unknown_order", {"--order", "shortest", "a.txt"}, R"(--order: "shortest" is not an order (table, longest-first))"},
     // The table.
     {"missing_table", {"--table", "none.dat", "-o", "out.txt", "a.txt"}, "none.dat: cannot read the keyword table: " + noSuchFile},
     {"missing_default_table", {"-o", "out.txt", "a.txt"}, "tagloom.dat: cannot read the keyword table: " + noSuchFile,
      {}},
     {"table_is_a_folder", {"--table", "sub", "--in-place", "a.txt"}, "sub: cannot read the keyword table: Is a directory"},
     {"missing_table_for_check", {"--check", "--table", "none.dat"}, "none.dat: cannot read the keyword table: " + noSuchFile},
+    {"csv_table_cannot_be_read", {"--table", "bad.csv", "--in-place", "a.txt"}, "bad.csv:3: 3 fields where the first row has 2"},
+    {"json_table_cannot_be_read", {"--table", "bad.json", "-o", "out.txt", "a.txt"}, "bad.json:2: expected ',' or ']' after an entry"},
     // The inputs.
     {"missing_input_to_standard_output", {"--table", "t.dat", "a.txt", "none.txt"}, "none.txt: cannot read: " + noSuchFile},
     {"missing_input_to_output_file", {"--table", "t.dat", "-o", "out.txt", "a.txt", "none.txt"},
      "none.txt: cannot read: " + noSuchFile},
-    {"input_is_a_folder", {"--table", "t.dat", "-o", "out.txt", "sub"}, "sub: cannot read: Is a directory"},
+    {"input_is_a_folder", {"--table", "t.dat", "-o", "out.txt", "sub"}, "sub: is a folder (give -r to link the files in it)"},
     {"missing_input_in_place", {"--table", "t.dat", "--in-place", "a.txt", "none.txt"}, "none.txt: cannot read: " + noSuchFile},
-    {"folder_in_place", {"--table", "t.dat", "--in-place", "a.txt", "sub"}, "sub: cannot read: Is a directory"},
+    {"folder_in_place", {"--table", "t.dat", "--in-place", "a.txt", "sub"}, "sub: is a folder (give -r to link the files in it)"},
+    {"folder_with_nothing_to_link", {"--table", "t.dat", "-r", "--in-place", "a.txt", "sub"},
+     "sub: no file in this folder matches --include *.html, *.htm"},
+    {"wildcard_matching_nothing", {"--table", "t.dat", "--in-place", "a.txt", "sub/*.html"}, "sub/*.html: no file matches"},
     // A pipe or a device would be read forever, or once only: refused before anything.
     {"pipe_in_place", {"--table", "t.dat", "--in-place", "a.txt", "fifo"}, "fifo: cannot rewrite in place: not a regular file"},
     {"device_in_place", {"--table", "t.dat", "--in-place", "/dev/null"}, "/dev/null: cannot rewrite in place: not a regular file"},
@@ -75,6 +83,8 @@ TEST_P(ErrorTest, OneLineStatusTwoNothingTouched) {
     folder.write("t.dat", "KEYWORD=cat\nLINK=/c\n");
     folder.write("a.txt", "a cat");
     folder.write("out.txt", "old output");
+    folder.write("bad.csv", "keyword,link\ncat,/c\nNew, York,/ny\n");
+    folder.write("bad.json", "[{\"keyword\": \"cat\", \"link\": \"/c\"}\n{\"keyword\": \"dog\", \"link\": \"/d\"}]");
     // Under the file size limit as it is; over it once linked.
     std::string big;
     for (int i = 0; i < 400; ++i) big += "cat cat. ";

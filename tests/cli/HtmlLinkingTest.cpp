@@ -1,7 +1,7 @@
 // --html's linking: character references read as HTML5 reads them, keywords matched on the
 // text as a reader sees it, anchors around the page's own bytes, hrefs escaped.
 #include "CharacterReferences.h"
-#include "HtmlLinking.h"
+#include "PageLinking.h"
 #include "ReaderText.h"
 
 #include <gtest/gtest.h>
@@ -96,6 +96,15 @@ struct LinkCase {
     bool wholeWords = false;
 };
 
+// The settings of `tagloom-link --html`, UTF-8 or a single-byte code page.
+CliSettings htmlSettings(bool utf8, bool wholeWords) {
+    CliSettings s;
+    s.html = true;
+    s.codePage = utf8 ? utf8CodePage : 1252;
+    s.linking.wholeWords = wholeWords;
+    return s;
+}
+
 const LinkCase linkCases[] = {
     {"a keyword with & matches the page's references", {{"AT&T", "/t"}}, "AT&amp;T AT&#38;T AT&T",
      R"(<a href="/t">AT&amp;T</a> <a href="/t">AT&#38;T</a> <a href="/t">AT&T</a>)"},
@@ -122,10 +131,11 @@ const LinkCase linkCases[] = {
 
 TEST(HtmlLinking, MatchesTheTextAReaderSees) {
     for (const LinkCase& c : linkCases) {
-        HtmlLinkSettings settings;
-        settings.utf8 = c.utf8;
-        settings.linking.wholeWords = c.wholeWords;
-        EXPECT_EQ(insertHtmlLinks(c.page, c.entries, CodePage::singleByte(), settings), c.expected) << c.what;
+        const CliSettings settings = htmlSettings(c.utf8, c.wholeWords);
+        const PageLinker linker(settings, c.entries);
+        std::string out;
+        linker.link(c.page, {}, out);
+        EXPECT_EQ(out, c.expected) << c.what;
     }
 }
 
@@ -134,9 +144,9 @@ TEST(HtmlLinking, WritesLargePagesInPieces) {
     for (int i = 0; i < 12000; ++i) page += "<p>York &amp; New&nbsp;York</p>\n";
     std::size_t pieces = 0;
     std::string out;
-    const HtmlLinkSettings settings;
-    const std::vector<KeywordEntry> entries = {{"New York", "/ny"}};
-    writeHtmlLinks(page, entries, CodePage::singleByte(), settings, [&](std::string_view piece) {
+    const CliSettings settings = htmlSettings(false, false);
+    const PageLinker linker(settings, {{"New York", "/ny"}});
+    linker.link(page, {}, [&](std::string_view piece) {
         ++pieces;
         out += piece;
     });

@@ -1,6 +1,8 @@
 #include "ProgramRun.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <csignal>
 #include <fcntl.h>
 #include <fstream>
@@ -131,24 +133,45 @@ ProgramRun runTagloomLink(const TempFolder& folder, const std::vector<std::strin
     argv.insert(argv.end(), args.begin(), args.end());
     const std::vector<char*> pointers = argumentsFor(argv);
 
+    // A pseudo-terminal: its program side opened here, before the child runs, so that reads
+    // on the controlling side end (EIO) once the child has closed it, and not before.
+    int terminal = -1, terminalSide = -1;
+    if (setting.standardErrorOnTerminal) {
+        terminal = posix_openpt(O_RDWR | O_NOCTTY);
+        if (terminal < 0 || grantpt(terminal) != 0 || unlockpt(terminal) != 0) throw std::runtime_error("no pseudo-terminal");
+        terminalSide = open(ptsname(terminal), O_RDWR | O_NOCTTY);
+        if (terminalSide < 0) throw std::runtime_error("no pseudo-terminal");
+    }
+
     const pid_t pid = fork();
     if (pid < 0) throw std::runtime_error("fork failed");
     if (pid == 0) {
+        for (const auto& [name, value] : setting.environment) {
+            if (value) setenv(name.c_str(), value, 1);
+            else unsetenv(name.c_str());
+        }
         const int in = open(inPath.c_str(), O_RDONLY);
         const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        const int err = terminal >= 0 ? terminalSide : open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
         if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(126);
         if (chdir(folder.path().c_str()) != 0 || !applySetting(setting, streams.path())) _exit(126);
         execv(pointers[0], pointers.data());
         _exit(127);
     }
+    ProgramRun run;
+    if (terminal >= 0) {  // read as it comes, so that the terminal's buffer never fills
+        close(terminalSide);
+        char buffer[4096];
+        for (ssize_t got; (got = read(terminal, buffer, sizeof buffer)) > 0 || (got < 0 && errno == EINTR);)
+            if (got > 0) run.err.append(buffer, static_cast<std::size_t>(got));
+        close(terminal);
+    }
     int status = 0;
     if (waitpid(pid, &status, 0) != pid) throw std::runtime_error("waitpid failed");
-    ProgramRun run;
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     run.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     if (standardOutput.empty()) run.out = readFile(outPath);
-    run.err = readFile(errPath);
+    if (terminal < 0) run.err = readFile(errPath);
     return run;
 }
 

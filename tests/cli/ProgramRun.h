@@ -39,6 +39,8 @@ struct RunSetting {
     long fileSizeLimit = -1;     // bytes: a write beyond fails with EFBIG (RLIMIT_FSIZE); -1: none
     long memoryLimit = -1;       // bytes that one allocation may take at most; -1: no limit
     bool unprivileged = false;   // as root: run as the user "nobody", for whom permissions count
+    bool standardErrorOnTerminal = false;  // a pseudo-terminal, whose bytes `err` then holds
+    std::vector<std::pair<std::string, const char*>> environment = {};  // set, or unset for nullptr
 };
 
 // Runs tagloom-link with `args` in `folder`.

@@ -2,6 +2,7 @@
 // that keywords overlap, nest and repeat; duplicate, empty and prefix keywords; empty links;
 // code page 932 with lead bytes everywhere, the last byte included; NUL bytes; options.
 #include "LinkInserter.h"
+#include "PreparedTable.h"
 #include "ReferenceLinker.h"
 #include "SeededRandom.h"
 
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -241,6 +243,73 @@ TEST(Agreement, SparseAndDenseStretches) {
         ASSERT_EQ(LinkEngine::insertLinks(text, entries, cp, options), ReferenceLinker::insertLinks(text, entries, cp, options))
             << "seed " << seed;
     }
+}
+
+// One table prepared for a sample and then used for other texts, one after the other into
+// the same buffer, gives each text what the reference gives it: the layout made for the
+// sample changes nothing, nor does what the buffer held before.
+TEST(Agreement, PreparedTableLinksOtherTexts) {
+    for (std::uint64_t seed = 0; seed < caseCount / 4; ++seed) {
+        const GeneratedCase c = generate(seed, true);
+        SeededRandom random(seed ^ 0xABCDEF);
+        const std::string alphabet = c.text.empty() ? std::string("ab") : c.text;
+        const std::string sample = randomString(random, alphabet, 60);
+        const LinkEngine::PreparedTable table(c.entries, c.cp, c.options, sample);
+        std::string linked = "held before";
+        for (const std::string& text : {c.text, randomString(random, alphabet, 40), std::string(), sample}) {
+            LinkEngine::insertLinks(text, table, {c.options.protectedRanges}, linked);
+            ASSERT_EQ(linked, ReferenceLinker::insertLinks(text, c.entries, c.cp, c.options))
+                << "seed " << seed << ", text " << text << "\n" << describe(c);
+        }
+    }
+}
+
+// Entries that a text skips leave it as a table without them would: the others link what
+// the skipped ones would have taken, and duplicates of a skipped keyword still link.
+TEST(Agreement, SkippedEntriesAsIfLeftOut) {
+    for (std::uint64_t seed = 0; seed < caseCount / 4; ++seed) {
+        const GeneratedCase c = generate(seed, true);
+        SeededRandom random(seed ^ 0x5EED);
+        std::vector<std::size_t> skipped;
+        std::vector<KeywordEntry> kept;
+        for (std::size_t k = 0; k < c.entries.size(); ++k) {
+            if (random.chance(35))
+                skipped.push_back(k);
+            else
+                kept.push_back(c.entries[k]);
+        }
+        const LinkEngine::PreparedTable table(c.entries, c.cp, c.options, c.text);
+        std::string linked;
+        LinkEngine::insertLinks(c.text, table, {c.options.protectedRanges, skipped}, linked);
+        ASSERT_EQ(linked, ReferenceLinker::insertLinks(c.text, kept, c.cp, c.options)) << "seed " << seed << "\n" << describe(c);
+    }
+}
+
+// Threads linking texts at once with one table each get their own text's result; texts
+// of both kinds, with few occurrences and with more occurrences than bytes.
+TEST(Agreement, PreparedTableSharedByThreads) {
+    SeededRandom random(11);
+    std::vector<std::string> texts;
+    for (int i = 0; i < 64; ++i) texts.push_back(randomString(random, i % 2 ? "ab" : "abcdefgh  ", 3000));
+    std::vector<KeywordEntry> entries;
+    for (int i = 0; i < 40; ++i) entries.push_back({randomKeyword(random, "abcdefgh", texts[i % 2], entries), std::to_string(i)});
+    const CodePage cp = CodePage::singleByte();
+    LinkEngine::Options options;
+    options.threads = 1;
+    const LinkEngine::PreparedTable table(entries, cp, options, texts[0]);
+    std::vector<std::string> linked(texts.size());
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            std::string out;
+            for (std::size_t i = t; i < texts.size(); i += 4) {
+                LinkEngine::insertLinks(texts[i], table, {}, out);
+                linked[i] = out;
+            }
+        });
+    for (std::thread& t : threads) t.join();
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        ASSERT_EQ(linked[i], ReferenceLinker::insertLinks(texts[i], entries, cp, options)) << "text " << i;
 }
 
 }  // namespace

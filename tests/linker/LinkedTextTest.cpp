@@ -11,6 +11,7 @@
 
 namespace {
 
+using LinkEngineDetail::AnchorHeads;
 using LinkEngineDetail::LinkedText;
 using LinkEngineDetail::MatchList;
 
@@ -29,7 +30,7 @@ TEST(LinkedText, AnyPieceSizeGivesTheWholeText) {
         std::string text;
         std::vector<LinkEngine::Match> matches;
     };
-    const std::vector<KeywordEntry> entries = {{"ab", "L"}, {"c", "/long/link"}};
+    const AnchorHeads entries({{"ab", "L"}, {"c", "/long/link"}});
     const Case cases[] = {
         {"ab plain c text ab", {{0, 0}, {9, 1}, {16, 0}}},  // anchors at both ends
         {"abcab", {{0, 0}, {2, 1}, {3, 0}}},               // anchors that touch
@@ -75,7 +76,7 @@ TEST(MatchList, ReadsSettledAndChosenInOrder) {
 }
 
 TEST(LinkedText, EmptyTextHasNoPieces) {
-    const std::vector<KeywordEntry> entries = {{"a", "L"}};
+    const AnchorHeads entries(std::vector<KeywordEntry>{{"a", "L"}});
     const MatchList none(std::vector<LinkEngine::Match>{});
     EXPECT_EQ(LinkedText("", entries, none, 4).pieceCount(), 0u);
     EXPECT_EQ(LinkedText("", entries, none, LinkedText::wholeText).pieceCount(), 0u);

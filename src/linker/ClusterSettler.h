@@ -1,0 +1,172 @@
+#pragma once
+// Settles the first pass's occurrences as they come, where their fate depends only on the
+// occurrences that overlap them (see DESIGN.md, "clusters settled during the first pass").
+// The occurrences are cut into clusters that no occurrence outside them overlaps: a cluster
+// closes once the automaton's reach (no later occurrence starts before it) has passed its
+// end. Small clusters are settled on the spot; larger ones in windows (LargeCluster).
+//
+// A stretch of the text scanned on its own may begin or end inside a cluster. Its first
+// cluster then leaves undecided the occurrences that may depend on ones before the stretch
+// (those starting before it, and what depends on them), and its last one those that may
+// depend on ones after it. They are `pending`, decided afterwards with the neighbours'
+// (settlePending).
+#include "KeywordAutomaton.h"
+#include "LargeCluster.h"
+#include "MatchList.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace LinkEngineDetail {
+
+// What settling one stretch of the text gives.
+struct SettledStretch {
+    std::vector<MatchList::Packed> settled;     // in text order
+    std::vector<LinkEngine::Match> outOfOrder;  // settled, but not in order with `settled`
+    std::vector<LargeCluster::Occurrence> pending;  // in the order of their ends
+    // Of `pending`, how many the first cluster left when it closed within the stretch;
+    // all of them if it did not.
+    std::size_t pendingOfFirstCluster = 0;
+    bool firstClusterClosed = true;
+};
+
+// TurnOf: std::size_t(pattern), the first keyword with the pattern, whose turn it takes; or
+// noTurn where no keyword takes it, which leaves its occurrences out.
+// MightTake: bool(start, length), whether some keyword might take the occurrence before
+// any match is chosen (protected ranges, whole words); the others are left out.
+template <class TurnOf, class MightTake>
+class ClusterSettler {
+public:
+    static constexpr std::size_t smallCluster = 16;
+    static constexpr std::size_t noTurn = static_cast<std::size_t>(-1);
+
+    // `openFrom`: the stretch begins at this position inside a cluster (0: it does not).
+    ClusterSettler(const KeywordAutomaton& automaton, TurnOf turnOf, MightTake mightTake, SettledStretch& out,
+                   std::size_t openFrom)
+        : automaton_(automaton), turnOf_(turnOf), mightTake_(mightTake), out_(out),
+          large_(out.settled, out.outOfOrder) {
+        if (openFrom == 0) return;
+        // Occurrences before the stretch end at its start at the latest.
+        isLarge_ = firstIsOpen_ = true;
+        end_ = openFrom;
+        large_.setLeftLimit(static_cast<std::uint32_t>(openFrom));
+        out_.firstClusterClosed = false;
+    }
+
+    void add(std::uint32_t pattern, std::size_t start, std::size_t reach) {
+        if (reach >= end_) closeCluster();
+        reach_ = reach;
+        const std::size_t turn = turnOf_(pattern);
+        if (turn == noTurn) return;
+        const std::size_t end = start + automaton_.patternLength(pattern);
+        end_ = std::max(end_, end);
+        if (isLarge_) {
+            addToLarge({turn, start, end}, reach);
+            return;
+        }
+        if (size_ == smallCluster) {
+            isLarge_ = true;
+            for (std::size_t i = 0; i < size_; ++i) addToLarge(cluster_[i], reach);
+            addToLarge({turn, start, end}, reach);
+            size_ = 0;
+            return;
+        }
+        cluster_[size_++] = {turn, start, end};
+    }
+
+    // The scan is over. `openEnd`: the stretch ends inside a cluster, whose occurrences
+    // that may overlap later ones are left pending.
+    void finish(bool openEnd) {
+        if (!openEnd) {
+            closeCluster();
+            return;
+        }
+        if (!isLarge_)
+            for (std::size_t i = 0; i < size_; ++i) addToLarge(cluster_[i], reach_);
+        large_.decideUpTo(static_cast<std::uint32_t>(reach_));
+        large_.takePending(out_.pending);
+        if (!out_.firstClusterClosed) out_.pendingOfFirstCluster = out_.pending.size();
+    }
+
+private:
+    struct Candidate {
+        std::size_t turn;  // the first keyword with the pattern
+        std::size_t start, end;
+    };
+
+    void closeCluster() {
+        if (isLarge_) {
+            large_.finish();
+            if (firstIsOpen_) {
+                large_.takePending(out_.pending);
+                large_.setLeftLimit(0);
+                out_.pendingOfFirstCluster = out_.pending.size();
+                out_.firstClusterClosed = true;
+                firstIsOpen_ = false;
+            }
+        } else if (size_ > 0) {
+            settleSmall();
+        }
+        size_ = 0;
+        isLarge_ = false;
+        end_ = 0;
+    }
+
+    void addToLarge(const Candidate& c, std::size_t reach) {
+        if (mightTake_(c.start, c.end - c.start))
+            large_.add(static_cast<std::uint32_t>(c.turn), static_cast<std::uint32_t>(c.start),
+                       static_cast<std::uint32_t>(c.end), static_cast<std::uint32_t>(reach));
+    }
+
+    void settleSmall() {
+        std::size_t n = 0;
+        for (std::size_t i = 0; i < size_; ++i)
+            if (mightTake_(cluster_[i].start, cluster_[i].end - cluster_[i].start)) cluster_[n++] = cluster_[i];
+        if (n == 1) {  // most clusters: one occurrence that overlaps no other
+            out_.settled.push_back(MatchList::pack(cluster_[0].start, cluster_[0].turn));
+            return;
+        }
+        // The occurrences in their turns: by keyword, then left to right. Clusters are
+        // small, most of two or three, so an insertion sort of their indices does.
+        std::uint8_t inTurn[smallCluster];
+        for (std::size_t i = 0; i < n; ++i) {
+            std::size_t j = i;
+            for (; j > 0 && before(cluster_[i], cluster_[inTurn[j - 1]]); --j) inTurn[j] = inTurn[j - 1];
+            inTurn[j] = static_cast<std::uint8_t>(i);
+        }
+        bool taken[smallCluster] = {};
+        std::uint8_t takenInTurn[smallCluster];
+        std::size_t takenCount = 0;
+        for (std::size_t k = 0; k < n; ++k) {
+            const Candidate& c = cluster_[inTurn[k]];
+            bool free = true;
+            for (std::size_t t = 0; t < takenCount && free; ++t)
+                free = c.end <= cluster_[takenInTurn[t]].start || cluster_[takenInTurn[t]].end <= c.start;
+            if (!free) continue;
+            taken[inTurn[k]] = true;
+            takenInTurn[takenCount++] = inTurn[k];
+        }
+        // The cluster is in the order of the occurrences' ends, and occurrences taken overlap
+        // no other taken one, so that is also the order of their starts.
+        for (std::size_t i = 0; i < n; ++i)
+            if (taken[i]) out_.settled.push_back(MatchList::pack(cluster_[i].start, cluster_[i].turn));
+    }
+
+    static bool before(const Candidate& a, const Candidate& b) {
+        return a.turn != b.turn ? a.turn < b.turn : a.start < b.start;
+    }
+
+    const KeywordAutomaton& automaton_;
+    TurnOf turnOf_;
+    MightTake mightTake_;
+    SettledStretch& out_;
+    LargeCluster large_;
+    Candidate cluster_[smallCluster];
+    std::size_t size_ = 0;
+    std::size_t end_ = 0;
+    std::size_t reach_ = 0;
+    bool isLarge_ = false;
+    bool firstIsOpen_ = false;  // the first cluster, begun before the stretch, is not closed yet
+};
+
+}  // namespace LinkEngineDetail

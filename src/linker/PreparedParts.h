@@ -1,0 +1,55 @@
+#pragma once
+// Internal to the engine: what a PreparedTable holds. Built once, then only read, by any
+// number of threads at once.
+#include "KeywordAutomaton.h"
+#include "LinkedText.h"
+#include "PreparedTable.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace LinkEngineDetail {
+
+inline unsigned char foldAscii(unsigned char b) { return b >= 'A' && b <= 'Z' ? static_cast<unsigned char>(b - 'A' + 'a') : b; }
+
+// Memory for full transition rows of the automaton's shallowest states, where scans spend
+// most bytes: as much as the text, within bounds. Measured on article-like text with 10,000
+// keywords, 256 KiB of rows scan at about 2/3 the speed of 1 MiB; more gains little.
+inline std::size_t rowBudgetBytes(std::size_t textBytes) { return std::clamp<std::size_t>(textBytes, 256 << 10, 4 << 20); }
+
+struct PreparedParts {
+    static constexpr std::uint32_t noPattern = KeywordAutomaton::noPattern;
+
+    PreparedParts(std::vector<std::string> keywordList, const CodePage& codePage, const LinkEngine::Options& tableOptions,
+                  std::string_view sample, std::size_t textBytes);
+
+    CodePage cp;
+    bool multiByte = false;        // the code page has lead bytes
+    LinkEngine::Options options;   // without protected ranges
+    std::uint8_t fold[256] = {};   // what each byte is matched as: itself, or case-folded
+
+    std::vector<std::string> keywords;  // in the order they apply
+
+    // The distinct non-empty keywords as the automaton searches for them (folded under
+    // ignoreCase), and which of them each keyword is.
+    std::vector<std::string> foldedStorage;
+    std::vector<std::string_view> patterns;
+    std::vector<std::uint32_t> patternOf;  // for each keyword; noPattern for an empty one
+    // For each pattern: its keywords, ascending, at keywordsOfPattern[keywordsBegin[p] ..
+    // keywordsBegin[p + 1]); the first of them is the one that settles its isolated groups.
+    std::vector<std::size_t> keywordsBegin;
+    std::vector<std::size_t> keywordsOfPattern;
+    std::vector<std::size_t> firstKeyword;
+
+    // Over the patterns, every one of them reported; none without patterns.
+    std::unique_ptr<KeywordAutomaton> automaton;
+
+    std::optional<AnchorHeads> heads;  // with links only
+};
+
+}  // namespace LinkEngineDetail

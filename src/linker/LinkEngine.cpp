@@ -15,6 +15,8 @@
 namespace LinkEngine {
 namespace {
 
+thread_local std::size_t looks = 0;  // see occurrenceLooks()
+
 using LinkEngineDetail::CharacterStarts;
 using LinkEngineDetail::ClaimedBytes;
 using LinkEngineDetail::KeywordAutomaton;
@@ -55,12 +57,16 @@ struct PatternSet {
     std::vector<std::uint32_t> ofKeyword;  // noPattern for an empty keyword
 };
 
-PatternSet collectPatterns(std::span<const std::string_view> keywords, const std::uint8_t (&fold)[256], bool folding) {
+// A keyword longer than the text can never match: it gets no pattern either, so that it costs
+// nothing however long it is.
+PatternSet collectPatterns(std::span<const std::string_view> keywords, const std::uint8_t (&fold)[256], bool folding,
+                           std::size_t textLength) {
+    auto fits = [textLength](std::string_view k) { return k.size() <= textLength; };
     PatternSet set;
     if (folding) {
         set.foldedStorage.reserve(keywords.size());
         for (std::string_view k : keywords) {
-            std::string& f = set.foldedStorage.emplace_back(k);
+            std::string& f = set.foldedStorage.emplace_back(fits(k) ? k : std::string_view{});
             for (char& c : f) c = static_cast<char>(fold[static_cast<unsigned char>(c)]);
         }
     }
@@ -68,7 +74,7 @@ PatternSet collectPatterns(std::span<const std::string_view> keywords, const std
     set.ofKeyword.reserve(keywords.size());
     for (std::size_t k = 0; k < keywords.size(); ++k) {
         const std::string_view pattern = folding ? std::string_view(set.foldedStorage[k]) : keywords[k];
-        if (pattern.empty()) {
+        if (pattern.empty() || !fits(pattern)) {
             set.ofKeyword.push_back(noPattern);
             continue;
         }
@@ -95,7 +101,7 @@ public:
     }
 
     MatchList run() {
-        PatternSet set = collectPatterns(keywords_, fold_, options_.ignoreCase);
+        PatternSet set = collectPatterns(keywords_, fold_, options_.ignoreCase, text_.size());
         if (set.patterns.empty() || text_.empty() || options_.maxPerEntry == 0) return MatchList(std::vector<Match>{});
         KeywordAutomaton automaton(set.patterns, fold_, rowBudgetBytes(text_.size()), text_);
         if (text_.size() <= UINT32_MAX)
@@ -317,6 +323,8 @@ private:
         std::vector<std::size_t> count(patterns, 0), lastUse(patterns, 0);
         std::vector<std::vector<Offset>> lists(patterns);
         std::vector<bool> listed(patterns, false), wanted(patterns, true);
+        std::vector<KnownFailing> failing(starts_ ? patterns : 0);
+        std::unordered_map<std::uint32_t, TrailParts<Offset>> trailParts;
         for (std::size_t k = 0; k < patternOf.size(); ++k)
             if (patternOf[k] != noPattern) lastUse[patternOf[k]] = k;
 
@@ -378,11 +386,45 @@ private:
             for (std::size_t k = first; k < last; ++k) {
                 const std::uint32_t p = patternOf[k];
                 if (p == noPattern) continue;
-                chooseFor(k, lists[p]);
+                KnownFailing none;
+                chooseFor(k, lists[p], starts_ ? failing[p] : none, trailParts, p);
                 if (lastUse[p] == k || lists[p].size() < lists[p].capacity() / 4) lists[p].shrink_to_fit();
-                if (lastUse[p] == k) lists[p] = {};
+                if (lastUse[p] == k) {
+                    lists[p] = {};
+                    trailParts.erase(p);
+                }
             }
         }
+    }
+
+    // What the walks of a list have found out already: its first `count` occurrences fail the
+    // character-start test, and go on failing it while `revivingClaims_` is still `revivals`.
+    struct KnownFailing {
+        std::size_t count = 0;
+        std::size_t revivals = 0;
+    };
+
+    // Under ignoreCase in a multi-byte code page, the second byte of a two-byte character must
+    // match exactly, so where a pattern has ASCII letters there, a keyword takes only the
+    // occurrences whose bytes there are its own. Its occurrences are split by those bytes on
+    // the first walk, and each keyword walks only its own part; without that, keywords that
+    // differ only in case would each walk every other one's occurrences again.
+    template <class Offset>
+    using TrailParts = std::unordered_map<std::string, std::pair<std::vector<Offset>, KnownFailing>>;
+
+    template <class Offset>
+    void chooseFor(std::size_t keyword, std::vector<Offset>& occurrences, KnownFailing& failing,
+                   std::unordered_map<std::uint32_t, TrailParts<Offset>>& trailParts, std::uint32_t pattern) {
+        const std::string_view k = keywords_[keyword];
+        if (!options_.ignoreCase || !starts_ || !hasLetterInTrailByte(k)) {
+            walk(keyword, occurrences, failing);
+            return;
+        }
+        TrailParts<Offset>& parts = trailParts[pattern];
+        for (const Offset q : occurrences) parts[trailLettersAt(text_.substr(q), k)].first.push_back(q);
+        occurrences = {};
+        auto& [part, partFailing] = parts[trailLettersAt(k, k)];
+        walk(keyword, part, partFailing);
     }
 
     // Walks one keyword's occurrences left to right and takes each that its scan would take.
@@ -390,22 +432,32 @@ private:
     // still take: taken ones, and ones that overlap a claimed byte or fail the whole-word
     // test, stay so for good. Without that, repeated keywords would each walk the whole
     // list again (keywords x occurrences).
+    // The ones kept because they are no character start of their segment's scan come first in
+    // what is kept, and a later walk passes over them unless a claim made since may have
+    // changed that. Only a claim whose keyword ends in a lead byte of its own can: the scan
+    // of the segment stands on the claim's first byte and steps through it as through the
+    // keyword, so after a keyword of whole characters it stands right behind the claim, where
+    // the new segment starts, and every byte behind keeps its fate (see CharacterStarts.h).
     template <class Offset>
-    void chooseFor(std::size_t keyword, std::vector<Offset>& occurrences) {
+    void walk(std::size_t keyword, std::vector<Offset>& occurrences, KnownFailing& failing) {
         const std::size_t length = keywords_[keyword].size();
-        const bool checkTrailBytes = options_.ignoreCase && starts_ && hasLetterInTrailByte(keywords_[keyword]);
-        std::size_t taken = 0, kept = 0, i = 0;
+        const bool revives = starts_ && endsInLoneLeadByte(keywords_[keyword]);
+        const std::size_t from = failing.revivals == revivingClaims_ ? std::min(failing.count, occurrences.size()) : 0;
+        std::size_t taken = 0, kept = from, i = from;
         for (; i < occurrences.size() && taken < options_.maxPerEntry; ++i) {
             const std::size_t q = occurrences[i];
             if (!fitsInSegment(q, length) || (options_.wholeWords && !standsAlone(q, length))) continue;
-            if (!isScanStart(q) || (checkTrailBytes && !trailBytesEqual(q, keywords_[keyword]))) {
+            if (!isScanStart(q)) {
                 occurrences[kept++] = occurrences[i];
                 continue;
             }
             claims_.claim(q, q + length);
             matches_.push_back({q, keyword});
             ++taken;
+            if (revives) ++revivingClaims_;
         }
+        looks += i - from;
+        failing = {kept, revivingClaims_};
         for (; i < occurrences.size(); ++i) occurrences[kept++] = occurrences[i];
         occurrences.resize(kept);
     }
@@ -438,10 +490,19 @@ private:
         forEachTrailByte(keyword, cp_, [&](std::size_t i) { found = found || isAsciiLetter(static_cast<unsigned char>(keyword[i])); });
         return found;
     }
-    bool trailBytesEqual(std::size_t q, std::string_view keyword) const {
-        bool equal = true;
-        forEachTrailByte(keyword, cp_, [&](std::size_t i) { equal = equal && text_[q + i] == keyword[i]; });
-        return equal;
+    // The bytes of `at` in the places where `keyword` has ASCII letters as second bytes.
+    std::string trailLettersAt(std::string_view at, std::string_view keyword) const {
+        std::string letters;
+        forEachTrailByte(keyword, cp_, [&](std::size_t i) {
+            if (isAsciiLetter(static_cast<unsigned char>(keyword[i]))) letters += at[i];
+        });
+        return letters;
+    }
+    // Whether the keyword's last byte is a lead byte that is a character of its own.
+    bool endsInLoneLeadByte(std::string_view keyword) const {
+        std::size_t i = 0;
+        while (i + 1 < keyword.size()) i += cp_.isLeadByte(static_cast<unsigned char>(keyword[i])) ? 2 : 1;
+        return i + 1 == keyword.size() && cp_.isLeadByte(static_cast<unsigned char>(keyword[i]));
     }
 
     // All matches: the ones chosen entry by entry, put in order, with the settled ones.
@@ -483,6 +544,7 @@ private:
     ClaimedBytes claims_;
     std::optional<CharacterStarts> starts_;
     bool protectsBytes_ = false;
+    std::size_t revivingClaims_ = 0;  // claims made by keywords that end in a lone lead byte
     std::vector<Match> matches_;
     // The matches settled during the first pass, in text order: one list for each stretch
     // of the text that had some, in the stretches' order.
@@ -497,6 +559,8 @@ std::vector<std::string_view> keywordsOf(const std::vector<KeywordEntry>& entrie
 }
 
 }  // namespace
+
+std::size_t occurrenceLooks() { return looks; }
 
 bool isWordByte(unsigned char b) {
     return isAsciiLetter(b) || (b >= '0' && b <= '9') || b == '_' || b >= 0x80;

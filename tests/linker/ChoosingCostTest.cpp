@@ -18,10 +18,22 @@ std::string repeated(std::string_view piece, std::size_t times) {
     return s;
 }
 
+// "a", then `n` two-byte characters whose second byte is "a"; built in steps, which the i686
+// compiler's restrict check does not trip over.
+std::string aThenSecondBytes(std::size_t n) {
+    std::string s = "a";
+    for (std::size_t i = 0; i < n; ++i) s.append("\x81" "a");
+    return s;
+}
+
 // `entries` entries, the keywords taken in turn from `keywords`.
 std::vector<KeywordEntry> inTurn(std::vector<std::string> keywords, std::size_t entries) {
     std::vector<KeywordEntry> table;
-    for (std::size_t i = 0; i < entries; ++i) table.push_back({keywords[i % keywords.size()], "L" + std::to_string(i)});
+    for (std::size_t i = 0; i < entries; ++i) {
+        std::string link = "L";  // in steps too
+        link += std::to_string(i);
+        table.push_back({keywords[i % keywords.size()], link});
+    }
     return table;
 }
 
@@ -42,7 +54,7 @@ const CostCase costCases[] = {
     {"second bytes, code page 936", 936, repeated("\xB0" "a", 4000), {"a"}},
     {"second bytes, keywords differing in case", 932, repeated("\x81" "A", 4000), {"a", "A"}, true},
     // Each entry takes one, behind all those that the ones before passed over.
-    {"one per entry behind second bytes", 932, repeated("a" + repeated("\x81" "a", 20), 400), {"a"}, false, 1},
+    {"one per entry behind second bytes", 932, repeated(aThenSecondBytes(20), 400), {"a"}, false, 1},
     // Letters as second bytes must match exactly; here no keyword has the text's.
     {"second-byte letters in another case", 932, repeated("\x83" "A" "\x83" "A", 2000), {"\x83" "a" "\x83" "A", "\x83" "A" "\x83" "a"}, true},
     {"second-byte letters, one per entry", 932, repeated("\x83" "a" "\x83" "A", 2000), {"\x83" "a", "\x83" "A"}, true, 1},

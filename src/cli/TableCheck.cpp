@@ -93,12 +93,12 @@ private:
             report(line.number, describeEntry({std::string(pending_->keyword), std::string(line.value)}) + stops +
                                     "the entry is loaded with the link " + quotedForMessage(link_) + " instead" +
                                     (later.none() ? "" : ", and " + later.names + (later.several ? " are" : " is") + " never loaded"));
-        } else if (hasContent(line.text)) {
-            report(line.number, "line " + quotedForMessage(line.text) + " holds a 0x1A byte, where loading stops: " +
-                                    (later.none() ? "it is" : "it and " + later.names + " are") + " never loaded");
-        } else if (!later.none()) {
-            report(line.number, "line " + quotedForMessage(line.text) + " holds a 0x1A byte, where loading stops: " + later.names +
-                                    (later.several ? " are" : " is") + " never loaded");
+        } else if (hasContent(line.text) || !later.none()) {
+            const std::string lost = !hasContent(line.text) ? later.names + (later.several ? " are" : " is")
+                                     : later.none()         ? "it is"
+                                                            : "it and " + later.names + " are";
+            report(line.number,
+                   "line " + quotedForMessage(line.text) + " holds a 0x1A byte, where loading stops: " + lost + " never loaded");
         }
     }
 

@@ -1,7 +1,8 @@
-// The table file's reader on any bytes: what it returns keeps its promises, writing that and
-// reading it back gives the same entries and the same bytes (a fixed point), the raw lines
-// that --check reads put the file back together and agree with the reader about which
-// lines it reads, and --check says something whenever loading drops a KEYWORD line.
+// The table file's reader on any bytes: what it returns keeps its promises; writing that and
+// reading it back gives the same entries and the same bytes (a fixed point), which --check
+// finds clean; the raw lines that --check reads put the file back together and agree with
+// the reader about which lines it reads; and --check says something whenever loading drops
+// a KEYWORD line.
 #include "FuzzTarget.h"
 #include "TableCheck.h"
 #include "TableFormat.h"
@@ -34,11 +35,18 @@ void checkEntries(const std::vector<KeywordEntry>& entries) {
     }
 }
 
+// Writing what was read and reading it back gives the same; and --check finds nothing in
+// what was written, unless keywords repeat.
 void checkFixedPoint(const std::vector<KeywordEntry>& entries) {
     const std::string written = TableFormat::formatTable(entries);
     const std::vector<KeywordEntry> reread = TableFormat::parseTable(written);
     FUZZ_CHECK(same(reread, entries));
     FUZZ_CHECK(TableFormat::formatTable(reread) == written);
+
+    std::vector<std::string> keywords;
+    for (const KeywordEntry& e : entries) keywords.push_back(e.keyword);
+    std::ranges::sort(keywords);
+    if (std::ranges::adjacent_find(keywords) == keywords.end()) FUZZ_CHECK(checkTable(written).empty());
 }
 
 // The lines put the file back together, number and fate in order; and the lines that are

@@ -4,7 +4,8 @@
 set -euo pipefail
 
 packages=(cmake make g++ googletest g++-mingw-w64-i686 binutils-mingw-w64-i686
-          wine wine32:i386 xvfb x11-utils imagemagick xauth procps perl)
+          wine wine32:i386 xvfb x11-utils imagemagick xauth procps perl
+          clang libclang-rt-14-dev)  # the last two for `make fuzz` (libFuzzer)
 
 missing=()
 for p in "${packages[@]}"; do

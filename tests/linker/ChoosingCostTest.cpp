@@ -61,6 +61,9 @@ const CostCase costCases[] = {
     // A keyword that ends in a lone lead byte makes second bytes behind its matches first
     // bytes; the "a" entries then take them.
     {"a keyword ending in a lead byte in between", 932, repeated("\x81" "a", 4000), {"a", "\x81", "a"}},
+    // Occurrences nearly as many as the text's bytes: the lists of the general way, not the
+    // occurrences kept by the first pass.
+    {"dense second bytes, the general way", 932, repeated("\x81" "a", 4000), {"a", "a" "\x81"}},
 };
 
 TEST(ChoosingCost, ManyEntriesWithOneKeywordLookAtEachOccurrenceAboutOnce) {

@@ -10,7 +10,7 @@ WINE_PREFIX := $(CURDIR)/$(WIN32_BUILD)/wineprefix
 SESSION     := scripts/wine-session.sh --prefix $(WINE_PREFIX)
 PREFIX      ?= /usr/local
 
-.PHONY: all setup native win32 bench-build test test-native test-win32 run bench clean
+.PHONY: all setup native win32 bench-build test test-native test-win32 run bench fuzz clean
 .PHONY: setup-cli cli install uninstall package test-packages
 
 all: native win32
@@ -76,6 +76,18 @@ run: win32
 
 bench: bench-build win32
 	@scripts/bench.sh
+
+# `make fuzz` runs each fuzz target of tests/fuzz with libFuzzer for FUZZ_SECONDS seconds
+# (clang, with AddressSanitizer and UndefinedBehaviorSanitizer); see scripts/fuzz.sh.
+FUZZ_SECONDS ?= 60
+FUZZ_BUILD   := build/fuzz
+FUZZ_TARGETS := LinkEngineFuzz TableFileFuzz HtmlScannerFuzz
+
+fuzz: setup
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+	    -DCMAKE_CXX_COMPILER=clang++ -DTAGLOOM_SANITIZE=ON -DTAGLOOM_FUZZ=ON -DTAGLOOM_TESTS=OFF >/dev/null
+	cmake --build $(FUZZ_BUILD) -j2 --target $(FUZZ_TARGETS)
+	@scripts/fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
 clean:
 	rm -rf build

@@ -6,7 +6,8 @@ set -euo pipefail
 
 packages=(cmake make g++ googletest g++-mingw-w64-i686 binutils-mingw-w64-i686
           wine wine32:i386 xvfb x11-utils imagemagick xauth procps perl
-          dpkg-dev man-db groff-base unicode-data python3-html5lib)
+          dpkg-dev man-db groff-base unicode-data python3-html5lib
+          clang libclang-rt-14-dev)  # the last two for `make fuzz` (libFuzzer)
 [ "${1:-}" = cli ] && packages=(cmake make g++)
 
 missing=()

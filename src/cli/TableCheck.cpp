@@ -17,7 +17,9 @@ using TableFormat::TableLine;
 std::string describeLoss(RoundTripLoss loss) {
     switch (loss) {
     case RoundTripLoss::none: break;
-    case RoundTripLoss::endOfFileByte: return "a 0x1A byte, where loading stops: the rest of the file is lost";
+    case RoundTripLoss::endOfFileByte: return "a 0x1A byte, where loading stops: the entry is never loaded, nor any after it";
+    case RoundTripLoss::endOfFileByteInLink:
+        return "a 0x1A byte, where loading stops: the entry is loaded with the link of the entry before it, and no entry after it";
     case RoundTripLoss::lineFeed: return "a line feed, which a save turns into a line end of its own";
     case RoundTripLoss::nulByte: return "a NUL byte: the entry is dropped when the table is loaded";
     case RoundTripLoss::blankKeyword: return "a blank keyword: the entry is dropped when the table is loaded";
@@ -36,15 +38,18 @@ std::string describeEntry(const KeywordEntry& entry) {
 class TableChecker {
 public:
     std::vector<TableFinding> run(std::string_view fileBytes) {
-        for (const TableLine& line : TableFormat::splitTableLines(fileBytes)) {
-            if (line.fate == LineFate::afterEndOfFileByte) break;
+        const std::vector<TableLine> lines = TableFormat::splitTableLines(fileBytes);
+        for (const TableLine& line : lines) {
+            if (line.fate == LineFate::holdsEndOfFileByte) {
+                stopAt(line, lines);
+                break;
+            }
             if (line.fate == LineFate::noLineEnd) {
                 if (!line.isBlank())
                     report(line.number, "last line " + quotedForMessage(line.text) + " has no line end: it is never loaded");
                 break;
             }
             take(line);
-            if (line.fate == LineFate::holdsEndOfFileByte) break;
         }
         completePending();
         std::ranges::stable_sort(findings_, {}, &TableFinding::line);
@@ -69,11 +74,61 @@ private:
                                                ": its link is replaced by the LINK line " + std::to_string(line.number));
             link_ = line.value;
             if (pending_) pending_->linkLine = line.number;
-        } else if (line.fate == LineFate::holdsEndOfFileByte) {
-            report(line.number, "line " + quotedForMessage(line.text) + " holds a 0x1A byte, where loading stops: the rest of the file is lost");
         } else if (!line.isBlank() && line.name != "CREATOR") {
             report(line.number, "line " + quotedForMessage(line.text) + " is ignored: it is no KEYWORD or LINK line");
         }
+    }
+
+    // Loading stops at the 0x1A byte of `line`: neither that line nor any after it is read,
+    // and the pending entry is added as it stands. Says what that costs, if anything: a 0x1A
+    // alone on the file's last line, as some editors end a file, costs nothing.
+    void stopAt(const TableLine& line, const std::vector<TableLine>& lines) {
+        const std::string stops = ": a 0x1A byte, where loading stops: ";
+        const LaterLines later = laterLinesWithContent(line, lines);
+        if (line.name == "KEYWORD") {
+            completePending();
+            report(line.number, describeEntry({std::string(line.value), linkTheFileGives(line, lines)}) + stops +
+                                    "the entry is never loaded" + (later.none() ? "" : ", nor " + later.names));
+        } else if (line.name == "LINK" && pending_) {
+            report(line.number, describeEntry({std::string(pending_->keyword), std::string(line.value)}) + stops +
+                                    "the entry is loaded with the link " + quotedForMessage(link_) + " instead" +
+                                    (later.none() ? "" : ", and " + later.names + (later.several ? " are" : " is") + " never loaded"));
+        } else if (hasContent(line.text) || !later.none()) {
+            const std::string lost = !hasContent(line.text) ? later.names + (later.several ? " are" : " is")
+                                     : later.none()         ? "it is"
+                                                            : "it and " + later.names + " are";
+            report(line.number,
+                   "line " + quotedForMessage(line.text) + " holds a 0x1A byte, where loading stops: " + lost + " never loaded");
+        }
+    }
+
+    // Whether anything but white space and 0x1A bytes is on the line.
+    static bool hasContent(std::string_view text) {
+        return text.find_first_not_of(" \t\n\v\f\r\x1A") != std::string_view::npos;
+    }
+
+    // The lines after a line, up to the last one with content: "line 5" or "lines 5 to 9".
+    struct LaterLines {
+        std::string names;  // empty when no later line has content
+        bool several = false;
+        bool none() const { return names.empty(); }
+    };
+    static LaterLines laterLinesWithContent(const TableLine& line, const std::vector<TableLine>& lines) {
+        std::size_t last = 0;
+        for (std::size_t i = line.number; i < lines.size(); ++i)
+            if (hasContent(lines[i].text)) last = lines[i].number;
+        if (last == 0) return {};
+        if (last == line.number + 1) return {"line " + std::to_string(last)};
+        return {"lines " + std::to_string(line.number + 1) + " to " + std::to_string(last), true};
+    }
+
+    // The link that the file means for the entry whose KEYWORD line is `line`: the last LINK
+    // line before the next KEYWORD line, else the one carried over.
+    std::string linkTheFileGives(const TableLine& line, const std::vector<TableLine>& lines) const {
+        std::string_view link = link_;
+        for (std::size_t i = line.number; i < lines.size() && lines[i].name != "KEYWORD"; ++i)
+            if (lines[i].name == "LINK") link = lines[i].value;
+        return std::string(link);
     }
 
     void completePending() {

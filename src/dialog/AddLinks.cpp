@@ -5,6 +5,7 @@
 #include "LinkInserter.h"
 #include "resource.h"
 
+#include <new>
 #include <vector>
 
 // The rows are applied in one call to the link inserter rather than row by row through
@@ -26,7 +27,15 @@ void CLinkAdderDlg::addLinks() {
     }
     showForm({IDC_OUTPUT, IDC_KEYWORD, IDC_LINK, IDC_COUNT});
 
-    m_strOutput = LinkInserter::insertLinks(m_strInput, entries, CodePage::systemAnsi());
+    // A 32-bit process runs out of address space long before a machine runs out of memory:
+    // then the Output box keeps the plain copy, and the table and the window go on as they were.
+    try {
+        m_strOutput = LinkInserter::insertLinks(m_strInput, entries, CodePage::systemAnsi());
+    } catch (const std::bad_alloc&) {
+        MessageBoxA(hwnd(), "Not enough memory to add the links.\r\n", "Error Adding Links", MB_OK | MB_ICONEXCLAMATION);
+        showForm();
+        return;
+    }
     MessageBoxA(hwnd(), "Your links have been added.\r\n", "Done Linking....", MB_OK);
     showForm();
 }

@@ -15,9 +15,13 @@
 #include <bit>
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <unordered_map>
 
 namespace LinkEngine {
 namespace {
+
+thread_local std::size_t looks = 0;  // see occurrenceLooks()
 
 using LinkEngineDetail::CharacterStarts;
 using LinkEngineDetail::ClaimedBytes;
@@ -246,7 +250,13 @@ private:
             for (std::size_t i = table_.keywordsBegin[runs[r].pattern]; i < table_.keywordsBegin[runs[r].pattern + 1]; ++i)
                 if (!isSkipped(table_.keywordsOfPattern[i])) turns.push_back({table_.keywordsOfPattern[i], r});
         std::ranges::sort(turns);
-        for (const auto& [keyword, r] : turns) chooseFor(keyword, occurrences.data() + runs[r].begin, runs[r].size);
+        std::vector<KnownFailing> failing(starts_ ? runs.size() : 0);
+        TrailPartsOfPatterns<Offset> trailParts;
+        for (const auto& [keyword, r] : turns) {
+            KnownFailing none;
+            chooseFor(keyword, runs[r].pattern, occurrences.data() + runs[r].begin, runs[r].size,
+                      starts_ ? failing[r] : none, trailParts);
+        }
     }
 
     // Every pattern's occurrences in the whole text, when the first pass could not keep them:
@@ -285,6 +295,8 @@ private:
         std::vector<std::size_t> lastUse(patterns, 0);
         std::vector<std::vector<Offset>> lists(patterns);
         std::vector<bool> listed(patterns, false), wanted(patterns, false);
+        std::vector<KnownFailing> failing(starts_ ? patterns : 0);
+        TrailPartsOfPatterns<Offset> trailParts;
         for (std::size_t k = 0; k < patternOf.size(); ++k)
             if (patternOf[k] != noPattern) lastUse[patternOf[k]] = k;
 
@@ -315,30 +327,80 @@ private:
                 const std::uint32_t p = patternOf[k];
                 if (p == noPattern || isSkipped(k)) continue;
                 std::size_t size = lists[p].size();
-                chooseFor(k, lists[p].data(), size);
+                KnownFailing none;
+                chooseFor(k, p, lists[p].data(), size, starts_ ? failing[p] : none, trailParts);
                 lists[p].resize(size);
                 if (lastUse[p] == k || lists[p].size() < lists[p].capacity() / 4) lists[p].shrink_to_fit();
-                if (lastUse[p] == k) lists[p] = {};
+                if (lastUse[p] == k) {
+                    lists[p] = {};
+                    trailParts.erase(p);
+                }
             }
         }
     }
 
+    // What the walks of a list have found out already: its first `count` occurrences fail the
+    // character-start test, and go on failing it while `revivingClaims_` is still `revivals`.
+    struct KnownFailing {
+        std::size_t count = 0;
+        std::size_t revivals = 0;
+    };
+
+    // Under ignoreCase in a multi-byte code page, the second byte of a two-byte character must
+    // match exactly, so where a pattern has ASCII letters there, a keyword takes only the
+    // occurrences whose bytes there are its own. Its occurrences are split by those bytes on
+    // the first walk, and each keyword walks only its own part; without that, keywords that
+    // differ only in case would each walk every other one's occurrences again.
+    template <class Offset>
+    using TrailParts = std::unordered_map<std::string, std::pair<std::vector<Offset>, KnownFailing>>;
+    template <class Offset>
+    using TrailPartsOfPatterns = std::unordered_map<std::uint32_t, TrailParts<Offset>>;
+
+    // Takes the matches of one keyword, with pattern `pattern`, among `size` occurrences of
+    // it; `size` is set to how many of them stay for the later keywords of the pattern.
+    template <class Offset>
+    void chooseFor(std::size_t keyword, std::uint32_t pattern, Offset* occurrences, std::size_t& size,
+                   KnownFailing& failing, TrailPartsOfPatterns<Offset>& trailParts) {
+        const std::string_view k = keywords_[keyword];
+        if (!options_.ignoreCase || !starts_ || !hasLetterInTrailByte(k)) {
+            walk(keyword, occurrences, size, failing);
+            return;
+        }
+        // Every keyword of the pattern has its second bytes in the same places (lead bytes are
+        // no letters), so the first one splits the occurrences for all.
+        TrailParts<Offset>& parts = trailParts[pattern];
+        for (std::size_t i = 0; i < size; ++i)
+            parts[trailLettersAt(text_.substr(occurrences[i]), k)].first.push_back(occurrences[i]);
+        size = 0;
+        auto& [part, partFailing] = parts[trailLettersAt(k, k)];
+        std::size_t partSize = part.size();
+        walk(keyword, part.data(), partSize, partFailing);
+        part.resize(partSize);
+    }
+
     // Walks one keyword's occurrences left to right and takes each that its scan would take.
     // The list keeps only the occurrences that a later keyword of the same pattern might
-    // still take: taken ones, and ones that overlap a claimed byte or fail the whole-word
-    // test, stay so for good. Without that, repeated keywords would each walk the whole
+    // still take: taken ones, and ones that overlap a claimed byte or fail the whole-word or
+    // edge test, stay so for good. Without that, repeated keywords would each walk the whole
     // list again (keywords x occurrences).
+    // The ones kept because they are no character start of their segment's scan come first in
+    // what is kept, and a later walk passes over them unless a claim made since may have
+    // changed that. Only a claim whose keyword ends in a lead byte of its own can: the scan
+    // of the segment stands on the claim's first byte and steps through it as through the
+    // keyword, so after a keyword of whole characters it stands right behind the claim, where
+    // the new segment starts, and every byte behind keeps its fate (see CharacterStarts.h).
     // `occurrences` holds `size` of them, and `size` is set to how many it keeps.
     template <class Offset>
-    void chooseFor(std::size_t keyword, Offset* occurrences, std::size_t& size) {
+    void walk(std::size_t keyword, Offset* occurrences, std::size_t& size, KnownFailing& failing) {
         const std::size_t length = keywords_[keyword].size();
-        const bool checkTrailBytes = options_.ignoreCase && starts_ && hasLetterInTrailByte(keywords_[keyword]);
-        std::size_t taken = 0, kept = 0, i = 0;
+        const bool revives = starts_ && endsInLoneLeadByte(keywords_[keyword]);
+        const std::size_t from = failing.revivals == revivingClaims_ ? std::min(failing.count, size) : 0;
+        std::size_t taken = 0, kept = from, i = from;
         for (; i < size && taken < options_.maxPerEntry; ++i) {
             const std::size_t q = occurrences[i];
             if (!fitsInSegment(q, length) || (options_.wholeWords && !standsAlone(q, length)) || !isAtEdges(q, length))
                 continue;
-            if (!isScanStart(q) || (checkTrailBytes && !trailBytesEqual(q, keywords_[keyword]))) {
+            if (!isScanStart(q)) {
                 occurrences[kept++] = occurrences[i];
                 continue;
             }
@@ -346,7 +408,10 @@ private:
             claims_.claim(q, q + length);
             matches_.push_back({q, keyword});
             ++taken;
+            if (revives) ++revivingClaims_;
         }
+        looks += i - from;
+        failing = {kept, revivingClaims_};
         for (; i < size; ++i) occurrences[kept++] = occurrences[i];
         size = kept;
     }
@@ -383,10 +448,19 @@ private:
         forEachTrailByte(keyword, cp_, [&](std::size_t i) { found = found || isAsciiLetter(static_cast<unsigned char>(keyword[i])); });
         return found;
     }
-    bool trailBytesEqual(std::size_t q, std::string_view keyword) const {
-        bool equal = true;
-        forEachTrailByte(keyword, cp_, [&](std::size_t i) { equal = equal && text_[q + i] == keyword[i]; });
-        return equal;
+    // The bytes of `at` in the places where `keyword` has ASCII letters as second bytes.
+    std::string trailLettersAt(std::string_view at, std::string_view keyword) const {
+        std::string letters;
+        forEachTrailByte(keyword, cp_, [&](std::size_t i) {
+            if (isAsciiLetter(static_cast<unsigned char>(keyword[i]))) letters += at[i];
+        });
+        return letters;
+    }
+    // Whether the keyword's last byte is a lead byte that is a character of its own.
+    bool endsInLoneLeadByte(std::string_view keyword) const {
+        std::size_t i = 0;
+        while (i + 1 < keyword.size()) i += cp_.isLeadByte(static_cast<unsigned char>(keyword[i])) ? 2 : 1;
+        return i + 1 == keyword.size() && cp_.isLeadByte(static_cast<unsigned char>(keyword[i]));
     }
 
     // All matches: the ones chosen entry by entry, put in order, with the settled ones.
@@ -433,6 +507,7 @@ private:
     std::span<const std::size_t> skipped_;
     std::vector<std::pair<std::uint32_t, std::size_t>> turnOverrides_;  // (pattern, turn) where a skip changes it
     bool protectsBytes_ = false;
+    std::size_t revivingClaims_ = 0;  // claims made by keywords that end in a lone lead byte
     std::vector<Match> matches_;
     // The matches settled during the first pass, in text order: one list for each stretch
     // of the text that had some, in the stretches' order.
@@ -440,6 +515,8 @@ private:
 };
 
 }  // namespace
+
+std::size_t occurrenceLooks() { return looks; }
 
 bool isWordByte(unsigned char b) {
     return isAsciiLetter(b) || (b >= '0' && b <= '9') || b == '_' || b >= 0x80;
@@ -470,22 +547,22 @@ std::size_t writeLinks(std::string_view text, const PreparedTable& table, const 
     return matches.size();
 }
 
-// One text alone: its table is prepared for it, the text itself the sample.
+// One text alone: its table is prepared for it (see PreparedTable::forOneText).
 std::vector<Match> findMatches(std::string_view text, std::span<const std::string_view> keywords, const CodePage& cp,
                                const Options& options) {
-    return findMatches(text, PreparedTable(keywords, cp, options, text), {options.protectedRanges});
+    return findMatches(text, PreparedTable::forOneText(keywords, cp, options, text), {options.protectedRanges});
 }
 
 std::string insertLinks(std::string_view text, const std::vector<KeywordEntry>& entries, const CodePage& cp,
                         const Options& options) {
     std::string out;
-    insertLinks(text, PreparedTable(entries, cp, options, text), {options.protectedRanges}, out);
+    insertLinks(text, PreparedTable::forOneText(entries, cp, options, text), {options.protectedRanges}, out);
     return out;
 }
 
 void writeLinks(std::string_view text, const std::vector<KeywordEntry>& entries, const CodePage& cp,
                 const Options& options, const std::function<void(std::string_view)>& write) {
-    writeLinks(text, PreparedTable(entries, cp, options, text), {options.protectedRanges}, write);
+    writeLinks(text, PreparedTable::forOneText(entries, cp, options, text), {options.protectedRanges}, write);
 }
 
 }  // namespace LinkEngine

@@ -94,6 +94,11 @@ void writeLinks(std::string_view text, const std::vector<KeywordEntry>& entries,
 // Appends <a href="LINK">TEXT</a>.
 void appendAnchor(std::string& out, std::string_view anchorText, std::string_view link);
 
+// For tests that hold the engine to its cost: how many times so far, on the calling thread,
+// an entry has looked at an occurrence of its keyword while matches were chosen entry by
+// entry. It stays about the number of occurrences however many entries share a keyword.
+std::size_t occurrenceLooks();
+
 // Whether a byte continues a word, for wholeWords.
 bool isWordByte(unsigned char b);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace LinkEngineDetail {
 namespace {
@@ -26,7 +27,8 @@ LinkedText::LinkedText(std::string_view text, const AnchorHeads& heads, const Ma
     : text_(text), heads_(heads) {
     // A cut that would fall inside a match moves behind it: such a match begins less than
     // the longest keyword before the cut.
-    const std::size_t longestKeyword = heads.longestKeyword_;
+    // A keyword longer than the text never matches.
+    const std::size_t longestKeyword = std::min(heads.longestKeyword_, text.size());
     std::size_t begin = 0;
     while (begin < text.size()) {
         std::size_t end = textBytes >= text.size() - begin ? text.size() : begin + textBytes;
@@ -43,9 +45,15 @@ LinkedText::LinkedText(std::string_view text, const AnchorHeads& heads, const Ma
 // their end only where they go on for that long.
 void LinkedText::makePiece(std::size_t i, std::string& out) const {
     const Piece& piece = pieces_[i];
+    // On a 32-bit machine the size can pass what a size_t holds: that is out of memory too,
+    // never a smaller buffer.
     std::size_t bytes = piece.textEnd - piece.textBegin;
-    for (MatchList::Cursor next = piece.first; !next.atEnd() && (*next).begin < piece.textEnd; ++next)
-        bytes += heads_.entries_[(*next).entry].headSize + anchorClose.size();
+    const std::size_t most = out.max_size() - smallCopy;
+    for (MatchList::Cursor next = piece.first; !next.atEnd() && (*next).begin < piece.textEnd; ++next) {
+        const std::size_t anchor = heads_.entries_[(*next).entry].headSize + anchorClose.size();
+        if (anchor > most - bytes) throw std::bad_alloc();
+        bytes += anchor;
+    }
     out.resize(bytes + smallCopy);
     char* at = out.data();
     auto put = [&](const char* from, std::size_t size, const char* sourceEnd) {

@@ -33,7 +33,7 @@ struct PreparedParts {
     LinkEngine::Options options;   // without protected ranges
     std::uint8_t fold[256] = {};   // what each byte is matched as: itself, or case-folded
 
-    std::vector<std::string> keywords;  // in the order they apply
+    std::vector<std::string> keywords;  // in the order they apply; one that can never match may be left empty
 
     // The distinct non-empty keywords as the automaton searches for them (folded under
     // ignoreCase), and which of them each keyword is.

@@ -58,26 +58,59 @@ PreparedParts::PreparedParts(std::vector<std::string> keywordList, const CodePag
 namespace LinkEngine {
 namespace {
 
-std::vector<std::string> keywordsOf(const std::vector<KeywordEntry>& entries) {
+constexpr std::size_t anyLength = static_cast<std::size_t>(-1);
+
+// The keywords, each longer than `longest` bytes left empty: it can never match, and an empty
+// keyword takes nothing.
+template <class Keywords, class KeywordOf>
+std::vector<std::string> keywordsUpTo(const Keywords& from, KeywordOf keywordOf, std::size_t longest) {
     std::vector<std::string> keywords;
-    keywords.reserve(entries.size());
-    for (const KeywordEntry& e : entries) keywords.push_back(e.keyword);
+    keywords.reserve(from.size());
+    for (const auto& k : from) {
+        const std::string_view keyword = keywordOf(k);
+        keywords.emplace_back(keyword.size() <= longest ? keyword : std::string_view{});
+    }
     return keywords;
+}
+
+std::unique_ptr<LinkEngineDetail::PreparedParts> partsOf(const std::vector<KeywordEntry>& entries, const CodePage& cp,
+                                                         const Options& options, std::string_view sample,
+                                                         std::size_t textBytes, std::size_t longest) {
+    auto parts = std::make_unique<LinkEngineDetail::PreparedParts>(
+        keywordsUpTo(entries, [](const KeywordEntry& e) { return std::string_view(e.keyword); }, longest), cp, options,
+        sample, textBytes);
+    parts->heads.emplace(entries);
+    return parts;
+}
+
+std::unique_ptr<LinkEngineDetail::PreparedParts> partsOf(std::span<const std::string_view> keywords, const CodePage& cp,
+                                                         const Options& options, std::string_view sample,
+                                                         std::size_t textBytes, std::size_t longest) {
+    return std::make_unique<LinkEngineDetail::PreparedParts>(
+        keywordsUpTo(keywords, [](std::string_view k) { return k; }, longest), cp, options, sample, textBytes);
 }
 
 }  // namespace
 
 PreparedTable::PreparedTable(const std::vector<KeywordEntry>& entries, const CodePage& cp, const Options& options,
-                             std::string_view sample, std::size_t textBytes) {
-    auto parts = std::make_unique<LinkEngineDetail::PreparedParts>(keywordsOf(entries), cp, options, sample, textBytes);
-    parts->heads.emplace(entries);
-    parts_ = std::move(parts);
-}
+                             std::string_view sample, std::size_t textBytes)
+    : parts_(partsOf(entries, cp, options, sample, textBytes, anyLength)) {}
 
 PreparedTable::PreparedTable(std::span<const std::string_view> keywords, const CodePage& cp, const Options& options,
                              std::string_view sample, std::size_t textBytes)
-    : parts_(std::make_unique<LinkEngineDetail::PreparedParts>(std::vector<std::string>(keywords.begin(), keywords.end()),
-                                                                 cp, options, sample, textBytes)) {}
+    : parts_(partsOf(keywords, cp, options, sample, textBytes, anyLength)) {}
+
+PreparedTable::PreparedTable(std::unique_ptr<const LinkEngineDetail::PreparedParts> parts) : parts_(std::move(parts)) {}
+
+PreparedTable PreparedTable::forOneText(const std::vector<KeywordEntry>& entries, const CodePage& cp,
+                                        const Options& options, std::string_view text) {
+    return PreparedTable(partsOf(entries, cp, options, text, text.size(), text.size()));
+}
+
+PreparedTable PreparedTable::forOneText(std::span<const std::string_view> keywords, const CodePage& cp,
+                                        const Options& options, std::string_view text) {
+    return PreparedTable(partsOf(keywords, cp, options, text, text.size(), text.size()));
+}
 
 PreparedTable::~PreparedTable() = default;
 PreparedTable::PreparedTable(PreparedTable&&) noexcept = default;

@@ -44,12 +44,22 @@ public:
     PreparedTable(PreparedTable&&) noexcept;
     PreparedTable& operator=(PreparedTable&&) noexcept;
 
+    // Internal to the engine: a table for linking `text` alone, which is its sample too. A
+    // keyword longer than the text can never match in it, so it is left out and costs
+    // nothing, however long it is.
+    static PreparedTable forOneText(const std::vector<KeywordEntry>& entries, const CodePage& cp, const Options& options,
+                                    std::string_view text);
+    static PreparedTable forOneText(std::span<const std::string_view> keywords, const CodePage& cp,
+                                    const Options& options, std::string_view text);
+
     std::size_t entryCount() const;
 
     // Internal to the engine.
     const LinkEngineDetail::PreparedParts& parts() const { return *parts_; }
 
 private:
+    explicit PreparedTable(std::unique_ptr<const LinkEngineDetail::PreparedParts> parts);
+
     std::unique_ptr<const LinkEngineDetail::PreparedParts> parts_;
 };
 

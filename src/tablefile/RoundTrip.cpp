@@ -6,14 +6,14 @@ namespace TableFormat {
 
 RoundTripLoss roundTripLoss(const KeywordEntry& entry) {
     using namespace internal;
-    const auto eitherHolds = [&entry](char byte) {
-        return entry.keyword.find(byte) != std::string::npos || entry.link.find(byte) != std::string::npos;
-    };
+    const auto holds = [](const std::string& value, char byte) { return value.find(byte) != std::string::npos; };
+    const auto eitherHolds = [&](char byte) { return holds(entry.keyword, byte) || holds(entry.link, byte); };
     const auto endsInWhiteSpace = [](std::string_view value) {
         return !value.empty() && isTrimmedWhiteSpace(value.back());
     };
 
-    if (eitherHolds(endOfFileByte)) return RoundTripLoss::endOfFileByte;
+    if (holds(entry.keyword, endOfFileByte)) return RoundTripLoss::endOfFileByte;
+    if (holds(entry.link, endOfFileByte)) return RoundTripLoss::endOfFileByteInLink;
     if (eitherHolds(lineFeed)) return RoundTripLoss::lineFeed;
     if (eitherHolds(nulByte)) return RoundTripLoss::nulByte;
     if (trimTrailingWhiteSpace(entry.keyword).empty()) return RoundTripLoss::blankKeyword;

@@ -82,8 +82,11 @@ std::string formatTable(const std::vector<KeywordEntry>& fileOrder);
 // back exactly: parseTable(formatTable(entries)) == entries when every entry survives.
 enum class RoundTripLoss {
     none,
-    endOfFileByte,       // a 0x1A byte: reading stops there, so the line that holds it and
-                         // every entry after it in the file are lost
+    endOfFileByte,        // a 0x1A byte in the keyword: reading stops in its KEYWORD line, so
+                          // the entry and every entry after it in the file are lost
+    endOfFileByteInLink,  // a 0x1A byte in the link: reading stops in its LINK line, so the
+                          // entry comes back with the link of the entry before it (empty
+                          // text for the first), and every entry after it is lost
     lineFeed,            // an LF: the value ends there, the rest becomes a line of its own
     nulByte,             // a NUL byte: the entry is dropped (see NUL bytes above)
     blankKeyword,        // a keyword that is empty or only white space: the entry is dropped
@@ -92,7 +95,7 @@ enum class RoundTripLoss {
 
 // The first loss, in the order of the enumeration, that a save and reload inflicts on this
 // entry: {"a=b", " x"} -> none; {"cat ", "/c"} -> trailingWhiteSpace; {"a\nb", ""} ->
-// lineFeed.
+// lineFeed; {"a", "/a\x1A"} -> endOfFileByteInLink.
 RoundTripLoss roundTripLoss(const KeywordEntry& entry);
 
 inline bool survivesRoundTrip(const KeywordEntry& entry) {

@@ -24,7 +24,7 @@ TEST(CheckProgram, ReportsEachKindOfProblemAndExitsWithOne) {
               "t.dat:5: entry \"   \" -> \"/blank\": a blank keyword: the entry is dropped when the table is loaded\n"
               "t.dat:8: line \"Keyword=dog\" is ignored: it is no KEYWORD or LINK line\n"
               "t.dat:9: entry \"cat\" -> \"/c2\": duplicate keyword, also on line 2; the entry lower in the file is applied first\n"
-              "t.dat:11: entry \"a\\x1Ab\" -> \"/c2\": a 0x1A byte, where loading stops: the rest of the file is lost\n");
+              "t.dat:11: entry \"a\\x1Ab\" -> \"/ab\": a 0x1A byte, where loading stops: the entry is never loaded, nor line 12\n");
     EXPECT_EQ(folder.read("t.dat"), table);
 }
 

@@ -42,30 +42,31 @@ struct LossCase {
     const char* what;
     Rows entry;  // the one entry under test
     RoundTripLoss loss;
-    Rows reloaded;  // what a reload gives for that entry followed by {"z", "/z"}
+    Rows reloaded;  // what a reload gives for {"y", "/y"}, that entry, and {"z", "/z"}
 };
 
 const LossCase lossCases[] = {
-    {"= in both values", {{"a=b", "/q?x=1"}}, RoundTripLoss::none, {{"a=b", "/q?x=1"}, {"z", "/z"}}},
+    {"= in both values", {{"a=b", "/q?x=1"}}, RoundTripLoss::none, {{"y", "/y"}, {"a=b", "/q?x=1"}, {"z", "/z"}}},
     {"leading white space and an inner CR", {{" \ta\rb", " \r/x"}}, RoundTripLoss::none,
-     {{" \ta\rb", " \r/x"}, {"z", "/z"}}},
+     {{"y", "/y"}, {" \ta\rb", " \r/x"}, {"z", "/z"}}},
     {"an empty link and bytes of 0x80 and above", {{"\x82\xA0\x85", ""}}, RoundTripLoss::none,
-     {{"\x82\xA0\x85", ""}, {"z", "/z"}}},
-    {"0x1A in a keyword loses it and every later entry", {{"a\x1A", "/a"}}, RoundTripLoss::endOfFileByte, {}},
-    {"0x1A in a link loses the link and every later entry", {{"a", "/a\x1A"}}, RoundTripLoss::endOfFileByte,
-     {{"a", ""}}},
-    {"an LF in a keyword cuts it there", {{"a\nb", "/a"}}, RoundTripLoss::lineFeed, {{"a", "/a"}, {"z", "/z"}}},
+     {{"y", "/y"}, {"\x82\xA0\x85", ""}, {"z", "/z"}}},
+    {"0x1A in a keyword loses it and every later entry", {{"a\x1A", "/a"}}, RoundTripLoss::endOfFileByte, {{"y", "/y"}}},
+    {"0x1A in a link gives the entry the link before it and loses every later entry", {{"a", "/a\x1A"}},
+     RoundTripLoss::endOfFileByteInLink, {{"y", "/y"}, {"a", "/y"}}},
+    {"0x1A as the whole link", {{"a", "\x1A"}}, RoundTripLoss::endOfFileByteInLink, {{"y", "/y"}, {"a", "/y"}}},
+    {"an LF in a keyword cuts it there", {{"a\nb", "/a"}}, RoundTripLoss::lineFeed, {{"y", "/y"}, {"a", "/a"}, {"z", "/z"}}},
     {"an LF in a link can start an entry of its own", {{"a", "/a\nKEYWORD=b"}}, RoundTripLoss::lineFeed,
-     {{"a", "/a"}, {"b", "/a"}, {"z", "/z"}}},
-    {"a NUL in a keyword drops the entry", {{"a\0b"s, "/a"}}, RoundTripLoss::nulByte, {{"z", "/z"}}},
-    {"a NUL in a link drops the entry", {{"a", "/\0"s}}, RoundTripLoss::nulByte, {{"z", "/z"}}},
-    {"a keyword of blanks drops the entry", {{" \t\r", "/a"}}, RoundTripLoss::blankKeyword, {{"z", "/z"}}},
-    {"an empty keyword drops the entry", {{"", "/a"}}, RoundTripLoss::blankKeyword, {{"z", "/z"}}},
+     {{"y", "/y"}, {"a", "/a"}, {"b", "/a"}, {"z", "/z"}}},
+    {"a NUL in a keyword drops the entry", {{"a\0b"s, "/a"}}, RoundTripLoss::nulByte, {{"y", "/y"}, {"z", "/z"}}},
+    {"a NUL in a link drops the entry", {{"a", "/\0"s}}, RoundTripLoss::nulByte, {{"y", "/y"}, {"z", "/z"}}},
+    {"a keyword of blanks drops the entry", {{" \t\r", "/a"}}, RoundTripLoss::blankKeyword, {{"y", "/y"}, {"z", "/z"}}},
+    {"an empty keyword drops the entry", {{"", "/a"}}, RoundTripLoss::blankKeyword, {{"y", "/y"}, {"z", "/z"}}},
     {"a trailing space of a keyword is trimmed", {{"cat ", "/c"}}, RoundTripLoss::trailingWhiteSpace,
-     {{"cat", "/c"}, {"z", "/z"}}},
+     {{"y", "/y"}, {"cat", "/c"}, {"z", "/z"}}},
     {"a trailing tab or CR of a link is trimmed", {{"cat", "/c\t\r"}}, RoundTripLoss::trailingWhiteSpace,
-     {{"cat", "/c"}, {"z", "/z"}}},
-    {"the worst loss is named first", {{"a \n", "/a\x1A"}}, RoundTripLoss::endOfFileByte, {{"a", ""}}},
+     {{"y", "/y"}, {"cat", "/c"}, {"z", "/z"}}},
+    {"the worst loss is named first", {{"a \n", "/a\x1A"}}, RoundTripLoss::endOfFileByteInLink, {{"y", "/y"}, {"a", "/y"}}},
 };
 
 TEST(TableRoundTrip, NamesWhatAReloadLosesAndDoesExactlyThat) {
@@ -75,9 +76,9 @@ TEST(TableRoundTrip, NamesWhatAReloadLosesAndDoesExactlyThat) {
         EXPECT_EQ(TableFormat::roundTripLoss(entry), c.loss);
         EXPECT_EQ(TableFormat::survivesRoundTrip(entry), c.loss == RoundTripLoss::none);
 
-        const Rows reloaded = rowsOf(reload({entry, {"z", "/z"}}));
+        const Rows reloaded = rowsOf(reload({{"y", "/y"}, entry, {"z", "/z"}}));
         EXPECT_EQ(reloaded, c.reloaded);
-        EXPECT_EQ(reloaded == Rows({c.entry.front(), {"z", "/z"}}), c.loss == RoundTripLoss::none);
+        EXPECT_EQ(reloaded == Rows({{"y", "/y"}, c.entry.front(), {"z", "/z"}}), c.loss == RoundTripLoss::none);
     }
 }
 

@@ -76,3 +76,30 @@ TEST_F(AddLinksTest, KeywordsMatchOnlyAtCharacterStartsOfTheSystemCodePage) {
     else
         EXPECT_EQ(driver->text(IDC_OUTPUT), "\x83<a href=\"L\">\\</a> and <a href=\"L\">\\</a>");
 }
+
+// Running out of memory while linking (here the output would pass what a 32-bit process can
+// address: 60,000 anchors of 80,000 bytes each) ends in a message box, and the window goes on
+// with the table as it was.
+TEST_F(AddLinksTest, OutOfMemoryEndsInAMessageBoxAndTheWindowGoesOn) {
+    const std::string link(80000, '/');
+    const std::string input(60000, 'a');
+    driver->insertRow(0, "a", link);
+    driver->setText(IDC_INPUT, input);
+    driver->click(IDC_ADD_LINKS);
+    ShownBox box = driver->waitForBox();
+    EXPECT_EQ(box.text, "Not enough memory to add the links.\r\n");
+    EXPECT_EQ(box.caption, "Error Adding Links");
+    EXPECT_EQ(box.buttons, std::vector<int>{IDOK});
+    EXPECT_TRUE(box.hasIcon);
+    EXPECT_EQ(box.owner, driver->window());
+    driver->answer(box, IDOK);
+    EXPECT_EQ(driver->text(IDC_OUTPUT), input);
+    EXPECT_EQ(driver->rowCount(), 1);
+    EXPECT_EQ(driver->text(IDC_KEYWORD), "a");
+    EXPECT_EQ(driver->text(IDC_LINK), link);
+
+    driver->setText(IDC_INPUT, "a a");
+    addLinks("a a");
+    const std::string anchor = "<a href=\"" + link + "\">a</a>";
+    EXPECT_EQ(driver->text(IDC_OUTPUT), anchor + " " + anchor);
+}

@@ -35,7 +35,8 @@
 class PageLinker {
 public:
     // `entries` in the order they apply. `sample` and `textBytes` as for
-    // LinkEngine::PreparedTable: they set the tables' layout, never the result.
+    // LinkEngine::PreparedTable: they set the tables' layout, never the result. The sample
+    // is not copied (it may be a whole large input): it must outlive the linker.
     PageLinker(const CliSettings& settings, std::vector<KeywordEntry> entries, std::string_view sample = {},
                std::size_t textBytes = 0);
 
@@ -63,7 +64,7 @@ private:
     std::vector<KeywordEntry> entries_;
     std::vector<KeywordEntry> escapedEntries_;  // for --html: links and keywords escaped for an attribute
     CodePage codePage_;
-    std::string sample_;
+    std::string_view sample_;
     std::size_t textBytes_;
     mutable std::once_flag bytesOnce_, utf8Once_;
     mutable Prepared bytes_, utf8_;  // single-byte or the code page's; UTF-8

@@ -1,5 +1,6 @@
 #include "FileReplacement.h"
 
+#include "OldFileRemoval.h"
 #include "PlatformFiles.h"
 #include "TemporaryNames.h"
 #include "TemporaryRegistry.h"
@@ -98,6 +99,7 @@ void ReplacementFile::finish() {
 
 void ReplacementFile::commit() {
     if (stage_ != Stage::finished) throw std::logic_error("ReplacementFile::commit before finish");
+    if (Reason reason = flushWritten({temporary_}); !reason.empty()) fail(reason);
     if (Reason reason = moveOver(temporary_, target_); !reason.empty()) fail(reason);
     stage_ = Stage::committed;
     releaseTemporary(slot_);
@@ -120,19 +122,45 @@ void ReplacementBatch::commitAll() {
     struct Done {
         ReplacementFile* file;
         std::string keptAt;  // the old file, or empty: it could not be kept (or there was none)
+        std::size_t spareSlot;  // keptAt's registry slot when it is a second name
+        // Releases the file's registry slots; the kept old file's too unless `keepOld`.
+        void release(bool keepOld) const {
+            file->stage_ = ReplacementFile::Stage::committed;
+            const bool oldUnderTemporary = keptAt == file->temporary_;
+            if (!(keepOld && oldUnderTemporary)) releaseTemporary(file->slot_);
+            if (!keptAt.empty() && !oldUnderTemporary && !keepOld) releaseTemporary(spareSlot);
+        }
     };
     std::vector<Done> done;
     done.reserve(files_.size());
     std::set<std::string> folders;
     const SignalsHeld held;
+    // Every file's content on the disk before the first rename, at once where it can be.
+    std::vector<std::string> written;
+    for (const ReplacementFile& file : files_) written.push_back(file.temporary_);
+    if (Reason reason = flushWritten(written); !reason.empty()) {
+        const ReplacementError cause(files_.front().name_, reason);
+        std::vector<std::string> unchanged;
+        for (ReplacementFile& file : files_) {
+            unchanged.push_back(file.name_);
+            file.drop();
+        }
+        files_.clear();
+        throw BatchReplacementError(cause, {}, std::move(unchanged));
+    }
     for (ReplacementFile& file : files_) {
         Reason reason;
         std::string keptAt;
+        std::size_t spareSlot = 0;  // the second name's registry slot, while it exists
         if (files_.size() == 1 || !file.targetExisted_) {
             reason = moveOver(file.temporary_, file.target_);
         } else {
+            // Registered as a temporary file, so that a signal removes it once the old
+            // file goes in the background.
             const std::string spare = inFolder(folderOf(file.target_), temporaryName(nameOf(file.target_), currentProcess()));
+            spareSlot = registerTemporary(spare);
             reason = replaceKeepingOld(file.temporary_, file.target_, spare, keptAt);
+            if (keptAt != spare) releaseTemporary(spareSlot);
         }
         if (!reason.empty()) {
             const ReplacementError cause(file.name_, reason);
@@ -149,8 +177,7 @@ void ReplacementBatch::commitAll() {
                 } else if (!d.keptAt.empty()) {
                     undone[i] = moveOver(d.keptAt, d.file->target_).empty();
                 }
-                d.file->stage_ = ReplacementFile::Stage::committed;
-                releaseTemporary(d.file->slot_);
+                d.release(false);
             }
             std::vector<BatchReplacementError::ChangedFile> changed;
             std::vector<std::string> unchanged;
@@ -167,14 +194,19 @@ void ReplacementBatch::commitAll() {
             files_.clear();
             throw BatchReplacementError(cause, std::move(changed), std::move(unchanged));
         }
-        done.push_back({&file, keptAt});
+        done.push_back({&file, keptAt, spareSlot});
         folders.insert(folderOf(file.target_));
     }
-    for (Done& d : done) {
-        if (!d.keptAt.empty()) removeFile(d.keptAt);
-        d.file->stage_ = ReplacementFile::Stage::committed;
-        releaseTemporary(d.file->slot_);
+    for (const std::string& folder : folders) flushFolder(folder);
+    // All in place and on the disk: the kept old files go, on a thread of their own, each
+    // staying registered until it is gone.
+    std::vector<KeptOldFile> oldFiles;
+    for (const Done& d : done) {
+        if (!d.keptAt.empty()) oldFiles.push_back({d.keptAt, d.keptAt == d.file->temporary_ ? d.file->slot_ : d.spareSlot});
+        d.release(true);
     }
     files_.clear();
-    for (const std::string& folder : folders) flushFolder(folder);
+    removeInBackground(std::move(oldFiles));
 }
+
+void ReplacementBatch::waitForOldFiles() { waitForBackgroundRemoval(); }

@@ -10,7 +10,7 @@
 //
 //     ReplacementFile out("page.html");  // checks the target, creates the temporary file
 //     out.write(bytes);                  // as often as needed
-//     out.finish();                      // on the disk, with the target's permissions
+//     out.finish();                      // written, with the target's permissions
 //     out.commit();                      // in the target's place
 //
 // The contract:
@@ -23,14 +23,14 @@
 //     not changed: the target's name is given a new file, the other names keep the old.
 //  2. The temporary file is named ".NAME.tagloom-PID-XXXXXX" (NAME the target's name, PID
 //     this process's id, X random letters and digits), created exclusively (never through
-//     a name that exists) with access for its owner alone. finish() writes it out to the
-//     disk and closes it, and gives it the target's permissions, owner and group (POSIX:
+//     a name that exists) with access for its owner alone. finish() writes it out and
+//     closes it, and gives it the target's permissions, owner and group (POSIX:
 //     the owner and group as far as the process may, as `sed -i` does; a group that cannot
 //     be kept gets no more access than others have, and set-id bits go with an owner or
 //     group that was not kept). A new target gets what a newly created file gets.
-//  3. commit() renames the temporary file over the target (flushed through to the disk
-//     on Win32) and, on POSIX, then flushes the folder, so that the new name survives a
-//     crash too.
+//  3. commit() flushes the temporary file to the disk (Win32: finish() did), renames it
+//     over the target (flushed through to the disk on Win32) and, on POSIX, then flushes
+//     the folder, so that the new name survives a crash too.
 //  4. Whatever fails, or when the object is destroyed before commit(), the temporary file
 //     is removed and the target stays as it was. SIGINT, SIGTERM and SIGHUP (on Win32 the
 //     console's Ctrl-C, Ctrl-Break and close) remove every temporary file of the process
@@ -72,9 +72,10 @@ public:
     ~ReplacementFile();  // removes the temporary file unless it was committed
 
     void write(std::string_view bytes);
-    // Flushes the temporary file to the disk, gives it the target's permissions, owner and
-    // group, and closes it. Afterwards only commit() or a batch is left; a finished file
-    // holds no open file, so thousands of them can wait for their commit.
+    // Gives the temporary file the target's permissions, owner and group, and closes it
+    // (the flush to the disk comes with the commit). Afterwards only commit() or a batch
+    // is left; a finished file holds no open file, so thousands of them can wait for their
+    // commit.
     void finish();
     // Puts the finished temporary file in the target's place.
     void commit();
@@ -125,6 +126,13 @@ public:
 // while commitAll() runs are held back until it has ended, so that a batch is never cut in
 // half by them; then they act as in point 4 of the contract. The same target given twice
 // ends with the content added last.
+//
+// The files' content reaches the disk before any is renamed, flushed together (on Linux
+// one syncfs per file system), and each folder is flushed once after.
+// The old files kept for the undo are removed after commitAll() has returned, on a thread
+// of their own; they keep their temporary names until then, so a signal or a later run
+// removes them as any other temporary file. waitForOldFiles() waits for the removal
+// (the process's exit does too).
 class ReplacementBatch {
 public:
     ReplacementBatch() = default;
@@ -136,6 +144,7 @@ public:
     void add(ReplacementFile&& finished);
     std::size_t size() const { return files_.size(); }
     void commitAll();
+    static void waitForOldFiles();
 
 private:
     std::vector<ReplacementFile> files_;

@@ -27,9 +27,13 @@ Reason findTarget(const std::string& name, TargetFile& target);
 Reason createExclusive(const std::string& path, std::intptr_t& handle, bool& nameTaken);
 Reason writeAll(std::intptr_t handle, std::string_view bytes);
 // Gives the file the target's permissions, owner and group (or a new file's, when the
-// target does not exist), flushes it to the disk and closes it; `handle` is closed after,
-// whatever the outcome.
+// target does not exist) and closes it; `handle` is closed after, whatever the outcome.
+// POSIX leaves the flush to the disk to flushWritten(), Win32 flushes here.
 Reason finishFile(std::intptr_t& handle, const TargetFile& target);
+// Flushes to the disk the finished files `paths`, before they are renamed: on Linux one
+// syncfs per file system among them when they are several, elsewhere each file (nothing
+// left to do on Win32).
+Reason flushWritten(const std::vector<std::string>& paths);
 void closeFile(std::intptr_t& handle);
 void removeFile(const std::string& path);
 // Renames `from` over `to` in one step.

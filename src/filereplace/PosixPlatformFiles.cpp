@@ -3,12 +3,14 @@
 
 #include "TemporaryRegistry.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
+#include <set>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -122,10 +124,46 @@ Reason finishFile(std::intptr_t& handle, const TargetFile& target) {
         if (now.st_gid != target.group) mode = (mode & ~(S_ISGID | S_IRWXG)) | (mode & S_IRWXG & ((mode & S_IRWXO) << 3));
     }
     Reason reason;
-    if (fchmod(file, mode) != 0 || fsync(file) != 0) reason = lastError();
+    if (fchmod(file, mode) != 0) reason = lastError();
     if (close(file) != 0 && reason.empty()) reason = lastError();
     handle = -1;
     return reason;
+}
+
+Reason flushWritten(const std::vector<std::string>& paths) {
+#ifdef __linux__
+    if (paths.size() > 1) {
+        // One syncfs per file system writes out every file of the batch at once, far
+        // cheaper than an fsync each. Its own flush of each folder comes after the renames.
+        std::set<std::string> folders;
+        for (const std::string& path : paths) folders.insert(folderOf(path));
+        std::vector<dev_t> flushed;
+        for (const std::string& folder : folders) {
+            const int handle = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (handle < 0) return lastError();
+            struct stat where {};
+            Reason reason;
+            if (fstat(handle, &where) != 0)
+                reason = lastError();
+            else if (std::find(flushed.begin(), flushed.end(), where.st_dev) == flushed.end()) {
+                if (syncfs(handle) != 0) reason = lastError();
+                flushed.push_back(where.st_dev);
+            }
+            close(handle);
+            if (!reason.empty()) return reason;
+        }
+        return {};
+    }
+#endif
+    for (const std::string& path : paths) {
+        const int handle = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (handle < 0) return lastError();
+        Reason reason;
+        if (fsync(handle) != 0) reason = lastError();
+        close(handle);
+        if (!reason.empty()) return reason;
+    }
+    return {};
 }
 
 void closeFile(std::intptr_t& handle) {

@@ -95,6 +95,8 @@ Reason finishFile(std::intptr_t& handle, const TargetFile&) {
     return reason;
 }
 
+Reason flushWritten(const std::vector<std::string>&) { return {}; }  // finishFile flushed each
+
 void closeFile(std::intptr_t& handle) {
     if (handle != -1) CloseHandle(handleOf(handle));
     handle = -1;

@@ -136,6 +136,8 @@ TEST_F(FileReplacementTest, ABatchPutsEveryFileInPlaceAndAFileGivenTwiceEndsWith
     }
     EXPECT_EQ(read("a.txt"), "old a");
     batch.commitAll();
+    EXPECT_EQ(read("a.txt"), "newer a");
+    ReplacementBatch::waitForOldFiles();  // the kept old files go in the background
     EXPECT_EQ(names(), (Names{"a.txt", "b.txt", "c.txt"}));
     EXPECT_EQ(read("a.txt"), "newer a");
     EXPECT_EQ(read("b.txt"), "new b");

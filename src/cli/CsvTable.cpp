@@ -1,5 +1,6 @@
 // The keyword table as CSV (RFC 4180); see TableFormats.h.
 #include "TableFormats.h"
+#include "Utf8.h"
 
 #include <algorithm>
 #include <cctype>
@@ -7,13 +8,11 @@
 
 namespace {
 
-constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
-
 // Reads records one at a time, counting lines for messages.
 class CsvReader {
 public:
     explicit CsvReader(std::string_view bytes) : bytes_(bytes) {
-        if (bytes_.starts_with(byteOrderMark)) at_ = byteOrderMark.size();
+        if (bytes_.starts_with(Utf8::byteOrderMark)) at_ = Utf8::byteOrderMark.size();
     }
 
     // The next record's fields, or nothing at the end. recordLine() is where it began.

@@ -1,5 +1,7 @@
 #include "HtmlTokenizer.h"
 
+#include "Utf8.h"
+
 #include <algorithm>
 
 namespace {
@@ -50,8 +52,8 @@ bool HtmlTokenizer::next(HtmlToken& token) {
         if (token.begin < token.end) return true;
         if (at_ >= html_.size()) return false;
     }
-    if (at_ == 0 && html_.starts_with("\xEF\xBB\xBF")) {
-        finish(token, HtmlToken::Kind::byteOrderMark, 0, 3);
+    if (at_ == 0 && html_.starts_with(Utf8::byteOrderMark)) {
+        finish(token, HtmlToken::Kind::byteOrderMark, 0, Utf8::byteOrderMark.size());
         return true;
     }
     // Text runs up to a "<" that starts markup.

@@ -1,18 +1,17 @@
 // The keyword table as JSON (RFC 8259); see TableFormats.h. A small strict reader of its
 // own: the table needs strings, and skipping whatever else an object holds.
 #include "TableFormats.h"
+#include "Utf8.h"
 
 #include <cstdint>
 #include <optional>
 
 namespace {
 
-constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
-
 class JsonReader {
 public:
     explicit JsonReader(std::string_view bytes) : bytes_(bytes) {
-        if (bytes_.starts_with(byteOrderMark)) at_ = byteOrderMark.size();
+        if (bytes_.starts_with(Utf8::byteOrderMark)) at_ = Utf8::byteOrderMark.size();
     }
 
     std::vector<KeywordEntry> table() {

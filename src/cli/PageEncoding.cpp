@@ -1,6 +1,7 @@
 #include "PageEncoding.h"
 
 #include "ReaderText.h"
+#include "Utf8.h"
 
 #include <algorithm>
 #include <optional>
@@ -39,7 +40,7 @@ std::optional<std::string> declaredCharset(std::string_view html) {
 }  // namespace
 
 bool isUtf8Page(std::string_view html) {
-    if (html.starts_with(utf8ByteOrderMark)) return true;
+    if (html.starts_with(Utf8::byteOrderMark)) return true;
     if (const std::optional<std::string> charset = declaredCharset(html)) return *charset == "utf-8" || *charset == "utf8";
     return isValidUtf8(html);
 }

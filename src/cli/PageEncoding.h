@@ -8,5 +8,3 @@
 
 bool isUtf8Page(std::string_view html);
 
-// The UTF-8 byte order mark.
-inline constexpr std::string_view utf8ByteOrderMark = "\xEF\xBB\xBF";

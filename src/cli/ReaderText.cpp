@@ -1,12 +1,12 @@
 #include "ReaderText.h"
 
 #include "CharacterReferences.h"
+#include "Utf8.h"
 
 #include <algorithm>
 
 namespace {
 
-constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
 constexpr char undecodable = '\xFF';
 
 }  // namespace
@@ -14,9 +14,9 @@ constexpr char undecodable = '\xFF';
 ReaderText::ReaderText(std::string_view page, const HtmlScan& scan, bool utf8) {
     text_.reserve(page.size());
     std::size_t at = 0;
-    if (page.starts_with(byteOrderMark)) {
-        replacements_.push_back({0, 0, 0, byteOrderMark.size()});
-        at = byteOrderMark.size();
+    if (page.starts_with(Utf8::byteOrderMark)) {
+        replacements_.push_back({0, 0, 0, Utf8::byteOrderMark.size()});
+        at = Utf8::byteOrderMark.size();
     }
     // References are decoded in the stretches between protected ranges.
     auto decodeUpTo = [&](std::size_t end) {

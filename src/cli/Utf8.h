@@ -10,6 +10,9 @@
 
 namespace Utf8 {
 
+// The byte order mark, which a UTF-8 file may begin with.
+inline constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+
 struct Character {
     char32_t code;     // U+FFFD for an invalid byte
     std::size_t size;  // bytes: 1 to 4

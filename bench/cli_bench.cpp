@@ -9,7 +9,9 @@
 //   large tables   10,000, 100,000 and 1,000,000 keywords over the article-like text.
 //   a site         5,000 and 20,000 pages of 10 KiB linked with --in-place in one run (-r
 //                  over their folder), each beside the same bytes as one file, also
-//                  --in-place; `cli_bench site` runs this part alone.
+//                  --in-place.
+// `cli_bench PART...` runs only the parts named: article, dense, large, site (dense and
+// large also measure the plain article-like run, which their ratios are against).
 #include "CliBench.h"
 #include "TableFormat.h"
 
@@ -81,7 +83,11 @@ std::size_t writeData(const fs::path& dir) {
     return data.text.size();
 }
 
-void run(const fs::path& dir) {
+struct Parts {
+    bool article = true, dense = true, large = true, site = true;
+};
+
+void run(const fs::path& dir, const Parts& parts) {
     const std::size_t textSize = writeData(dir);
     const fs::path text = dir / "bench.txt", table = dir / "tagloom.dat", linked = dir / "bench.linked";
 
@@ -89,6 +95,15 @@ void run(const fs::path& dir) {
     const std::uintmax_t outputBytes = fs::file_size(linked);
     const std::size_t anchors = anchorsIn(linked);
     const Figures floor = measureFloor(runs, text, outputBytes, dir / "bench.floor");
+    if (!parts.article) {
+        printRow("tagloom-link > FILE", link, textSize);
+        printRow("floor: read, write as many bytes, no work", floor, textSize);
+        std::printf("  tagloom-link: %.2fx the floor's time\n", link.seconds / floor.seconds);
+        std::fflush(stdout);
+        if (parts.dense) runDense(dir, megabytesPerSecond(textSize, link.seconds));
+        if (parts.large) runLargeTables(dir, text, link);
+        return;
+    }
     const Figures allOptions = measureLink(1, table, text, dir / "bench.linked-options", {"--html", "--whole-words", "--ignore-case"});
     const Figures toFile = measureLink(1, table, text, dir / "empty", {"-o", linked.string()});
     const Figures grep = measureGrep(1, dir / "bench.keywords", text, dir / "bench.grep-out");
@@ -114,8 +129,8 @@ void run(const fs::path& dir) {
                 mebibytes(outputBytes));
     std::fflush(stdout);
 
-    runDense(dir, megabytesPerSecond(textSize, link.seconds));
-    runLargeTables(dir, text, link);
+    if (parts.dense) runDense(dir, megabytesPerSecond(textSize, link.seconds));
+    if (parts.large) runLargeTables(dir, text, link);
 }
 
 // --- A site: many small files against the same bytes in one. ---
@@ -195,7 +210,23 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    const bool siteOnly = argc > 1 && std::string_view(argv[1]) == "site";
+    Parts parts;
+    if (argc > 1) {
+        parts = {false, false, false, false};
+        for (int i = 1; i < argc; ++i) {
+            const std::string_view part = argv[i];
+            bool* chosen = part == "article" ? &parts.article
+                           : part == "dense" ? &parts.dense
+                           : part == "large" ? &parts.large
+                           : part == "site"  ? &parts.site
+                                             : nullptr;
+            if (!chosen) {
+                std::fprintf(stderr, "cli_bench: unknown part '%s' (article, dense, large, site)\n", argv[i]);
+                return 2;
+            }
+            *chosen = true;
+        }
+    }
     char dirTemplate[] = "/tmp/tagloom-cli-bench-XXXXXX";
     if (!mkdtemp(dirTemplate)) {
         std::fprintf(stderr, "cli_bench: cannot make a temporary folder\n");
@@ -206,8 +237,8 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     int status = 0;
     try {
-        if (!siteOnly) run(dir);
-        runSite(dir);
+        if (parts.article || parts.dense || parts.large) run(dir, parts);
+        if (parts.site) runSite(dir);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "cli_bench: %s\n", e.what());
         status = 1;

@@ -4,6 +4,7 @@
 #include "TemporaryRegistry.h"
 
 #include <condition_variable>
+#include <algorithm>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -12,8 +13,12 @@
 namespace FileReplaceDetail {
 namespace {
 
-// One worker, started on first use; its destructor (at the process's exit) lets it finish
-// the queue and joins it.
+// Removing a file mostly waits on the disk (freeing its blocks, where the file system
+// discards them at once), not on the processor, so several removals in flight go several
+// times faster than one after another. The workers start on first use; the destructor (at
+// the process's exit) lets them finish the queue and joins them.
+constexpr std::size_t removalWorkers = 8;
+
 class Remover {
 public:
     ~Remover() {
@@ -22,14 +27,14 @@ public:
             ending_ = true;
         }
         wake_.notify_all();
-        if (worker_.joinable()) worker_.join();
+        for (std::thread& worker : workers_) worker.join();
     }
 
     void add(std::vector<KeptOldFile> files) {
         {
             const std::lock_guard lock(mutex_);
             for (KeptOldFile& file : files) queue_.push_back(std::move(file));
-            if (!worker_.joinable()) worker_ = std::thread([this] { work(); });
+            while (workers_.size() < std::min(removalWorkers, queue_.size())) workers_.emplace_back([this] { work(); });
         }
         wake_.notify_all();
     }
@@ -62,7 +67,7 @@ private:
     std::deque<KeptOldFile> queue_;
     int busy_ = 0;
     bool ending_ = false;
-    std::thread worker_;
+    std::vector<std::thread> workers_;
 };
 
 Remover& remover() {

@@ -1,6 +1,6 @@
 #pragma once
-// internal: removing the old files that a committed batch kept for its undo, on a thread of
-// its own, so that the batch's caller does not wait for thousands of removals. Each file
+// internal: removing the old files that a committed batch kept for its undo, on threads of
+// their own, so that the batch's caller does not wait for thousands of removals. Each file
 // stays in TemporaryRegistry until it is gone, so a signal meanwhile removes it as any
 // other temporary file, and a killed run leaves it to be tidied as a leftover.
 #include <cstddef>

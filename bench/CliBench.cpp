@@ -1,6 +1,7 @@
 #include "CliBench.h"
 
 #include "ReferenceLinker.h"
+#include "ReplaceFloor.h"
 #include "TableFormat.h"
 
 #include <algorithm>
@@ -95,6 +96,10 @@ Figures measureFloor(int count, const fs::path& text, std::uintmax_t outputBytes
     return measure(count, {self(), "--floor", text.string(), std::to_string(outputBytes)}, output);
 }
 
+std::vector<std::string> replaceFloorCommand(double growth) {
+    return {self(), "--replace-floor", std::to_string(growth)};
+}
+
 ReferenceFigures measureReference(const fs::path& dir, const std::string& name, std::size_t divisor) {
     for (;; divisor /= 4) {
         const ChildResult r = runChild({self(), "--reference", dir.string(), name, std::to_string(divisor)});
@@ -106,6 +111,7 @@ ReferenceFigures measureReference(const fs::path& dir, const std::string& name, 
 int runPart(int argc, char** argv) {
     const std::string part = argv[1];
     if (part == "--floor" && argc == 4) return floorPart(argv[2], std::stoull(argv[3]));
+    if (part == "--replace-floor" && argc == 4) return replaceFloorPart(argv[3], std::stod(argv[2]));
     if (part == "--reference" && argc == 5) return referencePart(argv[2], argv[3], std::stoul(argv[4]));
     std::fprintf(stderr, "cli_bench: unknown part %s\n", part.c_str());
     return 2;

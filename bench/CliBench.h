@@ -35,6 +35,11 @@ Figures measureGrep(int count, const fs::path& keywords, const fs::path& text, c
 // what no linker can beat on this machine.
 Figures measureFloor(int count, const fs::path& text, std::uintmax_t outputBytes, const fs::path& output);
 
+// The command that, given a folder or file as its last argument, rewrites the files in
+// place as safely as tagloom-link --in-place does, each `growth` times its size, with no
+// linking.
+std::vector<std::string> replaceFloorCommand(double growth);
+
 // The entry-by-entry reference over the data set NAME in DIR (see saveBenchData), on the
 // first 1/divisor of its text, the divisor lowered until that takes a second; its time
 // grows with the text's length, so it is scaled up.
@@ -53,7 +58,7 @@ double mebibytes(std::uintmax_t bytes);
 std::size_t anchorsIn(const fs::path& path);
 void printRow(const std::string& label, const Figures& f, std::size_t inputBytes);
 
-// The parts that run in a child process of their own: cli_bench --floor / --reference.
+// The parts that run in a child process of their own: cli_bench --floor / --replace-floor / --reference.
 int runPart(int argc, char** argv);
 
 // The dense tables and the large ones, beside the article-like figure of the same run.

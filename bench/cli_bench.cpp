@@ -9,7 +9,8 @@
 //   large tables   10,000, 100,000 and 1,000,000 keywords over the article-like text.
 //   a site         5,000 and 20,000 pages of 10 KiB linked with --in-place in one run (-r
 //                  over their folder), each beside the same bytes as one file, also
-//                  --in-place.
+//                  --in-place, and beside the floor of replacing as many files safely
+//                  with no linking (ReplaceFloor.cpp).
 // `cli_bench PART...` runs only the parts named: article, dense, large, site (dense and
 // large also measure the plain article-like run, which their ratios are against).
 #include "CliBench.h"
@@ -153,23 +154,32 @@ void writeSite(const fs::path& dir, std::string_view text, std::size_t pages) {
     if (!one) throw std::runtime_error("cannot write " + (dir / "one.html").string());
 }
 
-// The best of siteRuns runs of tagloom-link --in-place over a fresh copy of `what`.
-Figures measureInPlace(const fs::path& dir, const fs::path& table, const fs::path& what, bool folder) {
+// The best of siteRuns runs of `command` (its last argument the folder or file) over a
+// fresh copy of `what`.
+Figures measureInPlace(const fs::path& dir, const fs::path& what, std::vector<std::string> command) {
     Figures f;
     const fs::path work = dir / "work";
+    command.push_back(work.string());
     for (int i = 0; i < siteRuns; ++i) {
         fs::remove_all(work);
-        if (folder) fs::copy(what, work, fs::copy_options::recursive);
+        if (fs::is_directory(what)) fs::copy(what, work, fs::copy_options::recursive);
         else fs::copy_file(what, work);
-        std::vector<std::string> argv = {TAGLOOM_LINK_PROGRAM, "--table", table.string(), "--in-place"};
-        if (folder) argv.push_back("-r");
-        argv.push_back(work.string());
-        const ChildResult r = runChild(argv, (dir / "empty").string());
+        const ChildResult r = runChild(command, (dir / "empty").string());
         f.seconds = std::min(f.seconds, r.seconds);
         f.peakMiB = std::max(f.peakMiB, r.peakMiB);
     }
     fs::remove_all(work);
     return f;
+}
+
+// The size of the linked text against the text's, from one run over `file`.
+double outputGrowth(const fs::path& dir, const fs::path& table, const fs::path& file) {
+    const fs::path linked = dir / "growth.html";
+    fs::copy_file(file, linked, fs::copy_options::overwrite_existing);
+    runChild({TAGLOOM_LINK_PROGRAM, "--table", table.string(), "--in-place", linked.string()}, (dir / "empty").string());
+    const double growth = static_cast<double>(fs::file_size(linked)) / static_cast<double>(fs::file_size(file));
+    fs::remove(linked);
+    return growth;
 }
 
 void runSite(const fs::path& dir) {
@@ -183,17 +193,31 @@ void runSite(const fs::path& dir) {
         for (const std::size_t pages : sizes) writeSite(dir / ("site" + std::to_string(pages)), data.text, pages);
     }
     std::printf("== tagloom-link over a site: pages of %zu KiB, --in-place, best of %d ==\n", pageBytes >> 10, siteRuns);
+    std::printf("   (floor: the same files replaced as safely, each read and a new one of the linked size\n"
+                "    written beside it, flushed, renamed over it; no linking)\n");
+    const std::vector<std::string> link = {TAGLOOM_LINK_PROGRAM, "--table", table.string(), "--in-place"};
     for (std::size_t k = 0; k < std::size(sizes); ++k) {
         const fs::path site = dir / ("site" + std::to_string(sizes[k]));
-        const Figures one = measureInPlace(site, table, site / "one.html", false);
-        const Figures many = measureInPlace(site, table, site / "pristine", true);
+        const double growth = outputGrowth(dir, table, site / "one.html");
+        std::vector<std::string> linkFolder = link;
+        linkFolder.push_back("-r");
+        const Figures one = measureInPlace(site, site / "one.html", link);
+        const Figures many = measureInPlace(site, site / "pristine", linkFolder);
+        const Figures oneFloor = measureInPlace(site, site / "one.html", replaceFloorCommand(growth));
+        const Figures manyFloor = measureInPlace(site, site / "pristine", replaceFloorCommand(growth));
         const double bytes = static_cast<double>(sizes[k] * pageBytes);
-        std::printf("  %-44s %8.2f s %8.1f MB/s   peak %7.1f MiB\n", ("one file of " + std::to_string(sizes[k] * pageBytes >> 20) + " MiB").c_str(),
-                    one.seconds, bytes / 1e6 / one.seconds, one.peakMiB);
-        std::printf("  %-44s %8.2f s %8.1f MB/s   peak %7.1f MiB\n", (std::to_string(sizes[k]) + " files, -r").c_str(), many.seconds,
-                    bytes / 1e6 / many.seconds, many.peakMiB);
-        std::printf("  %zu files: %.2fx the time of one file (goal: at most %.1fx); %.2f ms a file\n", sizes[k],
-                    many.seconds / one.seconds, goals[k], many.seconds * 1e3 / static_cast<double>(sizes[k]));
+        const std::string oneName = "one file of " + std::to_string(sizes[k] * pageBytes >> 20) + " MiB";
+        const std::string manyName = std::to_string(sizes[k]) + " files";
+        printRow(oneName, one, static_cast<std::size_t>(bytes));
+        printRow(manyName + ", -r", many, static_cast<std::size_t>(bytes));
+        printRow("floor: " + oneName, oneFloor, static_cast<std::size_t>(bytes));
+        printRow("floor: " + manyName, manyFloor, static_cast<std::size_t>(bytes));
+        // No program that replaces the files as safely can take less than the floor of many
+        // files: against tagloom-link's one file, that is the least ratio to be had here.
+        std::printf("  %zu files: %.2fx the time of one file (goal: at most %.1fx); %.2f ms a file\n"
+                    "  %-6s the floor of %zu files alone is %.2fx tagloom-link's one file (%.2fx the floor's one file)\n",
+                    sizes[k], many.seconds / one.seconds, goals[k], many.seconds * 1e3 / static_cast<double>(sizes[k]), "",
+                    sizes[k], manyFloor.seconds / one.seconds, manyFloor.seconds / oneFloor.seconds);
         std::fflush(stdout);
         fs::remove_all(site);
     }

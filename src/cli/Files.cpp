@@ -10,6 +10,8 @@
 #include <cstring>
 #include <new>
 #include <utility>
+
+#include <sys/stat.h>
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
@@ -98,12 +100,21 @@ void useBinaryStandardStreams() {
 
 FileBytes readWholeFile(const std::string& path, std::string_view failure) {
     if (path == standardStreamArgument) return readToEnd(stdin, 0, standardInputName, failure);
-    std::error_code ec;
+#ifdef _WIN32
+    std::error_code ec;  // a folder does not open there, so it is told apart first
     if (fs::is_directory(path, ec)) cannotRead(path, std::strerror(EISDIR), failure);
+#endif
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) cannotRead(path, lastErrorReason(), failure);
-    const std::uintmax_t size = fs::is_regular_file(path, ec) ? fs::file_size(path, ec) : 0;
-    const std::size_t sizeHint = ec ? 0 : static_cast<std::size_t>(size);
+    // What was opened, asked of the open file: one call for a small page, and no other
+    // file put there meanwhile is measured by mistake.
+    struct stat opened {};
+    const bool known = fstat(fileno(file), &opened) == 0;
+    if (known && S_ISDIR(opened.st_mode)) {
+        std::fclose(file);
+        cannotRead(path, std::strerror(EISDIR), failure);
+    }
+    const std::size_t sizeHint = known && S_ISREG(opened.st_mode) && opened.st_size > 0 ? static_cast<std::size_t>(opened.st_size) : 0;
     try {
         // A large file is read in pieces side by side; if its size changed meanwhile, it is
         // read once more from its start, plainly.
@@ -155,7 +166,9 @@ void checkRewritable(const std::string& path) {
     const fs::file_status status = fs::status(path, ec);
     if (fs::is_directory(status)) cannotRead(path, std::strerror(EISDIR));
     if (!ec && !fs::is_regular_file(status)) throw CliError(path + ": cannot rewrite in place: not a regular file");
-    checkReadable(path);
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) cannotRead(path, lastErrorReason());
+    std::fclose(file);
 }
 
 bool isSpecialFile(const std::string& path) {

@@ -118,7 +118,8 @@ Sample sampleOf(const std::vector<std::string>& inputs) {
     Sample sample;
     for (const std::string& input : inputs) {
         if (sample.files == sampleFiles || sample.text.size() >= sampleBytes) break;
-        if (input == standardStreamArgument) continue;
+        // A pipe or device is read once, in its turn: a sample would spend what it sends.
+        if (input == standardStreamArgument || isSpecialFile(input)) continue;
         try {
             sample.text += readWholeFile(input).view().substr(0, sampleBytes - sample.text.size());
             ++sample.files;
@@ -188,17 +189,15 @@ std::vector<std::size_t> batchStarts(const std::vector<std::string>& inputs, boo
 
 // Many inputs: linked side by side on the machine's threads, a batch at a time, each file
 // whole, and handed on in their order: output, reports, and the first error. In place,
-// every input is checked first, then every changed file is written to its temporary file;
-// only when all are done do they replace their files, together (ReplacementBatch), so that
-// an error leaves every file as it was. A file whose content does not change is not
+// every changed file is written to its temporary file (each input checked just before it
+// is read); only when all are done do they replace their files, together
+// (ReplacementBatch), so that an error leaves every file as it was. A file whose content does not change is not
 // rewritten.
 void linkMany(const CliSettings& settings, std::vector<KeywordEntry> entries, const std::vector<std::string>& inputs,
               RunReport& report) {
     const Destination destination = destinationOf(settings);
     if (destination == Destination::standardOutput)  // a missing input leaves no partial output
         for (const std::string& input : inputs) checkReadable(input);
-    if (destination == Destination::inPlace)
-        for (const std::string& input : inputs) checkRewritable(input);
     std::optional<OutputFile> output;
     if (destination == Destination::outputFile) output.emplace(*settings.outputPath);
     // The files are likely alike: about the sample's size on average.
@@ -223,6 +222,7 @@ void linkMany(const CliSettings& settings, std::vector<KeywordEntry> entries, co
             try {
                 for (std::size_t i = starts[b]; i < starts[b + 1]; ++i) {
                     withInput(inputs[i], [&] {
+                        if (destination == Destination::inPlace) checkRewritable(inputs[i]);
                         const FileBytes bytes = readWholeFile(inputs[i]);
                         const std::string_view text = bytes.view();
                         FileOutcome& outcome = outcomes[i];

@@ -125,6 +125,12 @@ Reason finishFile(std::intptr_t& handle, const TargetFile& target) {
     }
     Reason reason;
     if (fchmod(file, mode) != 0) reason = lastError();
+#ifdef __linux__
+    // Starts the write to the disk now, on the thread that wrote the file, so that the
+    // flush before the renames (flushWritten) finds little left to do. Only a head start:
+    // its outcome is the flush's to report.
+    if (reason.empty()) (void)sync_file_range(file, 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
     if (close(file) != 0 && reason.empty()) reason = lastError();
     handle = -1;
     return reason;

@@ -13,7 +13,9 @@ namespace LinkEngineDetail {
 
 std::size_t threadsFor(std::size_t bytes, std::size_t requested) {
     if (requested != 0) return requested;
-    const std::size_t machine = std::max(1u, std::thread::hardware_concurrency());
+    // Asked once: the answer comes from a file of the system's (/sys on Linux), a cost that
+    // a run over thousands of small pages would pay for each.
+    static const std::size_t machine = std::max(1u, std::thread::hardware_concurrency());
     return std::clamp<std::size_t>(bytes >> 20, 1, machine);
 }
 

@@ -5,7 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
@@ -58,6 +65,35 @@ TEST_F(OutputsTest, FilesOneAfterTheOtherWithDashForStandardInput) {
     const ProgramRun r = run({"a.txt", "-", "b.txt"}, "- cat\n");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "a " + linkedCat + "\n- " + linkedCat + "\nb " + linkedCat + "\n");
+}
+
+// A named pipe among the files (as the shell's "<(command)" gives) is read once, in its
+// turn: nothing done before may spend what its writer sends.
+TEST_F(OutputsTest, NamedPipeAmongFilesIsReadInItsTurn) {
+    const fs::path fifo = folder.path() / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        const int once = open(fifo.c_str(), O_WRONLY);  // waits for the program to open it
+        if (once >= 0) {
+            EXPECT_EQ(write(once, "f cat\n", 6), 6);
+            close(once);
+        }
+        // Opening it a second time finds it empty (the fault shows) rather than waiting.
+        while (!done) {
+            const int again = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+            if (again >= 0) close(again);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    const ProgramRun r = run({"a.txt", "fifo", "b.txt"});
+    done = true;
+    const int unblock = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);  // if it was never opened
+    writer.join();
+    if (unblock >= 0) close(unblock);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, "a " + linkedCat + "\nf " + linkedCat + "\nb " + linkedCat + "\n");
 }
 
 TEST_F(OutputsTest, OutputFileReplacedAndNothingElseWritten) {

@@ -155,20 +155,24 @@ void writeSite(const fs::path& dir, std::string_view text, std::size_t pages) {
 }
 
 // The best of siteRuns runs of `command` (its last argument the folder or file) over a
-// fresh copy of `what`.
+// fresh copy of `what`, each copy under `dir`/work/. The copies stay until the site's
+// last run: on a file system without a journal (this machine's), ext4 passes over inodes
+// freed in the last minute when it gives out new ones, so removing thousands of files
+// just before a run would slow each new file of it.
 Figures measureInPlace(const fs::path& dir, const fs::path& what, std::vector<std::string> command) {
     Figures f;
-    const fs::path work = dir / "work";
-    command.push_back(work.string());
+    static int copies = 0;
     for (int i = 0; i < siteRuns; ++i) {
-        fs::remove_all(work);
+        const fs::path work = dir / "work" / std::to_string(copies++);
+        fs::create_directories(work.parent_path());
         if (fs::is_directory(what)) fs::copy(what, work, fs::copy_options::recursive);
         else fs::copy_file(what, work);
-        const ChildResult r = runChild(command, (dir / "empty").string());
+        std::vector<std::string> argv = command;
+        argv.push_back(work.string());
+        const ChildResult r = runChild(argv, (dir / "empty").string());
         f.seconds = std::min(f.seconds, r.seconds);
         f.peakMiB = std::max(f.peakMiB, r.peakMiB);
     }
-    fs::remove_all(work);
     return f;
 }
 
@@ -219,8 +223,8 @@ void runSite(const fs::path& dir) {
                     sizes[k], many.seconds / one.seconds, goals[k], many.seconds * 1e3 / static_cast<double>(sizes[k]), "",
                     sizes[k], manyFloor.seconds / one.seconds, manyFloor.seconds / oneFloor.seconds);
         std::fflush(stdout);
-        fs::remove_all(site);
     }
+    for (const std::size_t pages : sizes) fs::remove_all(dir / ("site" + std::to_string(pages)));
 }
 
 }  // namespace

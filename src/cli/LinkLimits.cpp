@@ -19,45 +19,42 @@ std::vector<std::size_t> numbered(const std::vector<std::string_view>& strings, 
 
 }  // namespace
 
-LinkLimits::LinkLimits(const LinkLimitSettings& settings, const std::vector<KeywordEntry>& entries,
-                       const std::vector<std::string>& matchKeys, const std::vector<std::string>& existingLinks)
-    : settings_(settings) {
+LinkLimitTable::LinkLimitTable(const std::vector<KeywordEntry>& entries, const std::vector<std::string>& matchKeys) {
     std::vector<std::string_view> keys(matchKeys.begin(), matchKeys.end()), links;
     for (const KeywordEntry& e : entries) links.push_back(e.link);
-    std::size_t keyCount = 0, linkCount = 0;
-    keyOf_ = numbered(keys, keyCount);
-    linkOf_ = numbered(links, linkCount);
-    perKeyword_.assign(keyCount, 0);
-    perLink_.assign(linkCount, 0);
-
-    // The page's anchors to each link, under both readings of the link.
-    std::unordered_map<std::string_view, std::size_t> linkByHref;
-    std::vector<std::string> decoded(entries.size());
+    keyOf_ = numbered(keys, keyCount_);
+    linkOf_ = numbered(links, linkCount_);
+    // An href names a link as the table has it or as a browser reads it once written.
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        decoded[i] = decodeAttributeValue(entries[i].link);
-        linkByHref.try_emplace(entries[i].link, linkOf_[i]);
-        linkByHref.try_emplace(decoded[i], linkOf_[i]);
+        linkByHref_.try_emplace(entries[i].link, linkOf_[i]);
+        linkByHref_.try_emplace(decodeAttributeValue(entries[i].link), linkOf_[i]);
     }
-    for (std::string_view href : existingLinks) {
-        const auto it = linkByHref.find(href);
-        if (it == linkByHref.end()) continue;
-        ++perLink_[it->second];
-        ++existingTotal_;
-    }
-    // A keyword's count starts from the anchors to each distinct link among its entries.
-    std::vector<std::vector<std::size_t>> linksOfKey(keyCount);
+    keysOfLink_.resize(linkCount_);
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        std::vector<std::size_t>& l = linksOfKey[keyOf_[i]];
-        if (std::find(l.begin(), l.end(), linkOf_[i]) == l.end()) {
-            l.push_back(linkOf_[i]);
-            perKeyword_[keyOf_[i]] += perLink_[linkOf_[i]];
-        }
+        std::vector<std::size_t>& k = keysOfLink_[linkOf_[i]];
+        if (std::find(k.begin(), k.end(), keyOf_[i]) == k.end()) k.push_back(keyOf_[i]);
     }
 }
 
+LinkLimits::LinkLimits(const LinkLimitSettings& settings, const LinkLimitTable& table,
+                       const std::vector<std::string>& existingLinks)
+    : settings_(settings), table_(table), perKeyword_(table.keyCount_, 0), perLink_(table.linkCount_, 0) {
+    // The page's anchors to each link, under both readings of the link.
+    std::vector<std::size_t> linked;  // the links the page has anchors to
+    for (const std::string& href : existingLinks) {
+        const auto it = table.linkByHref_.find(href);
+        if (it == table.linkByHref_.end()) continue;
+        if (perLink_[it->second]++ == 0) linked.push_back(it->second);
+        ++existingTotal_;
+    }
+    // A keyword's count starts from the anchors to each distinct link among its entries.
+    for (const std::size_t link : linked)
+        for (const std::size_t key : table.keysOfLink_[link]) perKeyword_[key] += perLink_[link];
+}
+
 bool LinkLimits::take(std::size_t entry) {
-    std::size_t& keyword = perKeyword_[keyOf_[entry]];
-    std::size_t& link = perLink_[linkOf_[entry]];
+    std::size_t& keyword = perKeyword_[table_.keyOf_[entry]];
+    std::size_t& link = perLink_[table_.linkOf_[entry]];
     if (keyword >= settings_.perKeyword || link >= settings_.perLink) return false;
     ++keyword, ++link;
     return true;

@@ -17,6 +17,7 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 struct LinkLimitSettings {
@@ -27,12 +28,28 @@ struct LinkLimitSettings {
     bool any() const { return perKeyword != unlimited || perLink != unlimited || total != unlimited; }
 };
 
-class LinkLimits {
+// What the limits need to know of a table: which entries share a keyword (as the matching
+// compares them) and which share a link, and every way an href may name a link. Worked out
+// once per table and run, so that a page's limits cost what its own anchors and matches
+// cost, not what the table's size does.
+class LinkLimitTable {
 public:
     // `matchKeys[i]`: entry i's keyword as the matching compares it (folded under
-    // --ignore-case). `existingLinks`: the page's anchors' hrefs, references decoded.
-    LinkLimits(const LinkLimitSettings& settings, const std::vector<KeywordEntry>& entries,
-               const std::vector<std::string>& matchKeys, const std::vector<std::string>& existingLinks);
+    // --ignore-case).
+    LinkLimitTable(const std::vector<KeywordEntry>& entries, const std::vector<std::string>& matchKeys);
+
+private:
+    friend class LinkLimits;
+    std::vector<std::size_t> keyOf_, linkOf_;  // per entry: its count's index
+    std::size_t keyCount_ = 0, linkCount_ = 0;
+    std::unordered_map<std::string, std::size_t> linkByHref_;  // a link as written or as read, to its index
+    std::vector<std::vector<std::size_t>> keysOfLink_;          // per link: the distinct keys of its entries
+};
+
+class LinkLimits {
+public:
+    // `existingLinks`: the page's anchors' hrefs, references decoded. `table` must outlive it.
+    LinkLimits(const LinkLimitSettings& settings, const LinkLimitTable& table, const std::vector<std::string>& existingLinks);
 
     // Whether entry `entry` may take one more link; counts it when it may.
     bool take(std::size_t entry);
@@ -42,7 +59,7 @@ public:
 
 private:
     LinkLimitSettings settings_;
-    std::vector<std::size_t> keyOf_, linkOf_;         // per entry: its count's index
-    std::vector<std::size_t> perKeyword_, perLink_;   // counts, existing anchors included
+    const LinkLimitTable& table_;
+    std::vector<std::size_t> perKeyword_, perLink_;  // counts, existing anchors included
     std::size_t existingTotal_ = 0;  // the page's anchors to the table's links
 };

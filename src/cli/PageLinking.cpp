@@ -2,7 +2,6 @@
 
 #include "AnchorTemplate.h"
 #include "CaseFolding.h"
-#include "LinkLimits.h"
 #include "PageEncoding.h"
 #include "ReaderText.h"
 #include "Utf8.h"
@@ -64,6 +63,7 @@ const PageLinker::Prepared& PageLinker::prepared(bool utf8) const {
             p.matchKeys.push_back(!s.linking.ignoreCase ? e.keyword
                                   : utf8              ? CaseFolding::fold(e.keyword)
                                                       : asciiFolded(e.keyword, codePage_));
+        if (LinkLimitSettings{s.linking.maxPerEntry, s.maxPerLink, s.maxLinks}.any()) p.limits.emplace(entries_, p.matchKeys);
         if (utf8 && s.linking.ignoreCase) {
             const std::vector<std::string_view> keys(p.matchKeys.begin(), p.matchKeys.end());
             p.table.emplace(keys, codePage_, options, sample_, textBytes_);
@@ -125,7 +125,7 @@ std::size_t PageLinker::link(std::string_view text, std::span<const std::size_t>
 
     std::optional<LinkLimits> limits;
     if (limitSettings.any()) {
-        limits.emplace(limitSettings, entries_, table.matchKeys, scan ? scan->existingLinks : std::vector<std::string>{});
+        limits.emplace(limitSettings, *table.limits, scan ? scan->existingLinks : std::vector<std::string>{});
         if (limitSettings.perKeyword != LinkLimitSettings::unlimited || limitSettings.perLink != LinkLimitSettings::unlimited)
             textSettings.mayTake = [&](std::size_t entry) { return limits->take(entry); };
     }

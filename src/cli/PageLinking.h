@@ -22,6 +22,7 @@
 // its own, prepared the first time such a page comes.
 #include "CommandLine.h"
 #include "HtmlScanner.h"
+#include "LinkLimits.h"
 #include "PreparedTable.h"
 
 #include <functional>
@@ -54,6 +55,7 @@ private:
     struct Prepared {
         std::vector<std::string> matchKeys;
         std::optional<LinkEngine::PreparedTable> table;
+        std::optional<LinkLimitTable> limits;  // when limits are set
     };
 
     HtmlSkipRules skipRules() const;

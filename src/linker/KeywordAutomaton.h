@@ -15,6 +15,8 @@
 // Bytes are read through classes: the bytes that occur in some pattern get one class each,
 // the ones most frequent in the sample first, and all others share one, which leads back to
 // the root from anywhere. At most as many states as pattern bytes.
+#include "KeywordTrie.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -46,6 +48,8 @@ public:
     // Chooses the patterns that scans report. A state's report link is the nearest state on
     // its chain of failure links (itself first) where a chosen pattern ends, or noState.
     void reportOnly(const std::vector<bool>& wanted);
+    // Chooses every pattern, for good: what only reportOnly needs is let go.
+    void reportAll();
 
     // Calls found(pattern, start, reach) for every occurrence of a chosen pattern whose last
     // byte lies in [from, to), in the order of their ends; for one pattern that is the order
@@ -96,11 +100,15 @@ public:
                 }
             }
             for (std::size_t w = 0; w < walks; ++w) {
-                // What a state reports is likely not in the cache: asked for a few notes
-                // ahead, it is there by the time it is needed.
+                // What a state reports, and then the length of its pattern, are likely not
+                // in the cache: asked for a few notes ahead, they are there by the time
+                // they are needed.
                 constexpr std::ptrdiff_t lookAhead = 8;
                 for (const Hit* h = notes.get() + w * (block + 1); h != hits[w]; ++h) {
-                    if (hits[w] - h > lookAhead) __builtin_prefetch(&reported_[h[lookAhead].state]);
+                    if (hits[w] - h > lookAhead) {
+                        __builtin_prefetch(&reported_[h[lookAhead].state]);
+                        __builtin_prefetch(&patternLength_[reported_[h[lookAhead / 2].state].pattern]);
+                    }
                     report(h->state, begin[w] + h->offset, found);
                 }
                 walk(bytes, state[w], begin[w] + together, end[w], found);
@@ -127,6 +135,9 @@ private:
     static constexpr std::size_t walks = 8;
     static constexpr std::size_t blockBytes = 32 << 10;
 
+    template <class Wanted>
+    void setReports(Wanted&& wanted);
+
     struct Hit {  // a walk stood in `state` after the byte at `offset` in its block
         State state;
         std::uint32_t offset;
@@ -142,7 +153,8 @@ private:
     [[gnu::always_inline]] State nextState(State s, std::uint8_t c) const {
         return s < rowStates_ ? rows_[s * rowStride_ + c] : flagged(nextFromDeepState(s, c));
     }
-    State child(State s, std::uint8_t c) const;  // noState when there is none
+    State child(State s, std::uint8_t c) const;  // noState when there is none; a call, so
+                                                 // that the walks' loop stays small
     // From a state without a row: its first edge (most deep states have one), then the
     // others, then the same from its failure link, down to a state with a row. Kept in the
     // header so that it inlines into the walks' loop: a call there would keep the walks'
@@ -195,15 +207,7 @@ private:
         }
     }
 
-    struct Node {
-        std::uint32_t firstEdge;  // the edges to the children: firstEdge .. + children - 1,
-                                  // sorted by class
-        State fail;
-        State firstChild;          // the first edge's target and class
-        std::uint16_t children;
-        std::uint8_t firstLabel;
-        std::uint8_t shortDepth;  // the length of the state's path, or 255 for 255 and more
-    };
+    using Node = TrieNode;
 
     // What a state reports: the first pattern on its chain of failure links (itself first)
     // that scans report, the next state on that chain with one, and how far back from the
@@ -219,8 +223,9 @@ private:
     std::vector<Node> nodes_;
     std::vector<std::uint8_t> edgeLabel_;
     std::vector<State> edgeTarget_;
-    std::vector<std::uint32_t> pattern_;  // pattern ending at each state, or noPattern
-    std::vector<State> breadthFirst_;     // the states in breadth-first order
+    std::vector<std::uint32_t> pattern_;  // pattern ending at each state, or noPattern;
+    std::vector<State> breadthFirst_;     // the states in breadth-first order: both for
+                                          // reportOnly alone
     std::vector<Reported> reported_;
     std::vector<std::uint32_t> patternLength_;
     std::size_t maxPatternLength_ = 0;

@@ -61,7 +61,7 @@ std::vector<State> rowStateOrder(const KeywordTrie& trie, const std::uint8_t (&c
 
 KeywordAutomaton::KeywordAutomaton(std::span<const std::string_view> patterns, const std::uint8_t (&fold)[256],
                                    std::size_t rowBudgetBytes, std::string_view text)
-    : patternLength_(patterns.size()) {
+    : patterns_(patterns.size(), PatternFacts{0, 0}) {
     // The bytes that occur in patterns get a class each, the ones most frequent in the text
     // first, so that the entries of a row that scans use most lie together at its start.
     bool occurs[256] = {};
@@ -81,7 +81,7 @@ KeywordAutomaton::KeywordAutomaton(std::span<const std::string_view> patterns, c
     if (classes_ < 256) ++classes_;
     for (unsigned b = 0; b < 256; ++b) classOf_[b] = occurs[fold[b]] ? classOfByte[fold[b]] : otherBytes;
     for (std::size_t p = 0; p < patterns.size(); ++p) {
-        patternLength_[p] = static_cast<std::uint32_t>(patterns[p].size());
+        patterns_[p].length = static_cast<std::uint32_t>(patterns[p].size());
         maxPatternLength_ = std::max(maxPatternLength_, patterns[p].size());
     }
 

@@ -42,8 +42,12 @@ public:
     KeywordAutomaton(const KeywordAutomaton&) = delete;  // rows_ points into its own storage
     KeywordAutomaton& operator=(const KeywordAutomaton&) = delete;
 
-    std::size_t patternCount() const { return patternLength_.size(); }
-    std::size_t patternLength(std::uint32_t pattern) const { return patternLength_[pattern]; }
+    std::size_t patternCount() const { return patterns_.size(); }
+    std::size_t patternLength(std::uint32_t pattern) const { return patterns_[pattern].length; }
+    // A number that the owner keeps with each pattern (0 until set), beside the pattern's
+    // length: where a scan reports many patterns of a large table, one look then gives both.
+    std::uint32_t tag(std::uint32_t pattern) const { return patterns_[pattern].tag; }
+    void setTag(std::uint32_t pattern, std::uint32_t tag) { patterns_[pattern].tag = tag; }
 
     // Chooses the patterns that scans report. A state's report link is the nearest state on
     // its chain of failure links (itself first) where a chosen pattern ends, or noState.
@@ -103,11 +107,11 @@ public:
                 // What a state reports, and then the length of its pattern, are likely not
                 // in the cache: asked for a few notes ahead, they are there by the time
                 // they are needed.
-                constexpr std::ptrdiff_t lookAhead = 8;
+                constexpr std::ptrdiff_t lookAhead = 16;
                 for (const Hit* h = notes.get() + w * (block + 1); h != hits[w]; ++h) {
                     if (hits[w] - h > lookAhead) {
                         __builtin_prefetch(&reported_[h[lookAhead].state]);
-                        __builtin_prefetch(&patternLength_[reported_[h[lookAhead / 2].state].pattern]);
+                        __builtin_prefetch(&patterns_[reported_[h[lookAhead / 2].state].pattern]);
                     }
                     report(h->state, begin[w] + h->offset, found);
                 }
@@ -191,7 +195,7 @@ private:
         const Reported* r = &reported_[state];
         const std::size_t reach = reachOf(state, i);
         for (;;) {
-            found(r->pattern, i + 1 - patternLength_[r->pattern], reach);
+            found(r->pattern, i + 1 - patterns_[r->pattern].length, reach);
             if (r->next == noState) return;
             r = &reported_[r->next];
         }
@@ -227,7 +231,11 @@ private:
     std::vector<State> breadthFirst_;     // the states in breadth-first order: both for
                                           // reportOnly alone
     std::vector<Reported> reported_;
-    std::vector<std::uint32_t> patternLength_;
+    struct PatternFacts {
+        std::uint32_t length;
+        std::uint32_t tag;
+    };
+    std::vector<PatternFacts> patterns_;
     std::size_t maxPatternLength_ = 0;
     std::size_t rowStates_ = 0;           // states 0 .. rowStates_ - 1 have rows
     std::size_t rowStride_ = 0;           // classes_, rounded up to a cache line

@@ -50,6 +50,11 @@ PreparedParts::PreparedParts(std::vector<std::string> keywordList, const CodePag
     if (!patterns.empty()) {
         automaton = std::make_unique<KeywordAutomaton>(patterns, fold, rowBudgetBytes(std::max(textBytes, sample.size())), sample);
         automaton->reportAll();
+        // Scans look up each reported pattern's first keyword: kept beside its length, one
+        // look gives both.
+        if (keywords.size() <= UINT32_MAX)
+            for (std::size_t p = 0; p < patterns.size(); ++p)
+                automaton->setTag(static_cast<std::uint32_t>(p), static_cast<std::uint32_t>(firstKeyword[p]));
     }
 }
 

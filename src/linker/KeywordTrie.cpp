@@ -14,7 +14,8 @@ std::uint64_t eightBytesAt(std::string_view p, std::size_t offset) {
     return key;
 }
 
-// The patterns' indices in the order of their bytes (unsigned), as std::string_view sorts them.
+}  // namespace
+
 // Each round sorts a run of patterns equal so far by their next eight bytes as a number; a
 // run still equal then puts the patterns that end within those bytes first, shortest first
 // (they differ from each other only in trailing zero bytes), and the others go on to the
@@ -56,6 +57,8 @@ std::vector<std::uint32_t> sortedOrder(std::span<const std::string_view> pattern
     for (std::size_t i = 0; i < items.size(); ++i) order[i] = items[i].index;
     return order;
 }
+
+namespace {
 
 std::size_t commonPrefix(std::string_view a, std::string_view b) {
     const std::size_t limit = std::min(a.size(), b.size());

@@ -79,6 +79,10 @@ struct KeywordTrie {
     }
 };
 
+// The indices of `strings` in the order of their bytes (unsigned), as std::string_view sorts
+// them; equal ones next to each other.
+std::vector<std::uint32_t> sortedOrder(std::span<const std::string_view> strings);
+
 // `patterns` distinct and non-empty; each byte b of them is matched as class classOfByte[b].
 KeywordTrie buildKeywordTrie(std::span<const std::string_view> patterns, const std::uint8_t (&classOfByte)[256]);
 

@@ -15,6 +15,12 @@
 // Bytes are read through classes: the bytes that occur in some pattern get one class each,
 // the ones most frequent in the sample first, and all others share one, which leads back to
 // the root from anywhere. At most as many states as pattern bytes.
+//
+// The trie comes from KeywordTrie, built in time and memory in proportion to the patterns'
+// bytes with its states in depth-first order; the states with rows are then moved to the
+// front in place. What a state reports is one record, and each pattern's length and its
+// owner's tag another, so that a table of a million keywords, whose reports come from all
+// over it, costs few misses of the cache per report.
 #include "KeywordTrie.h"
 
 #include <algorithm>

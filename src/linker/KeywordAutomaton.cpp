@@ -1,41 +1,12 @@
 #include "KeywordAutomaton.h"
 
 #include <algorithm>
-#include <numeric>
+#include <tuple>
 
 namespace LinkEngineDetail {
 namespace {
 
 using State = KeywordAutomaton::State;
-
-// The trie as it is built: states numbered breadth first, so the children of a state are
-// consecutive (in the order of their bytes). The automaton's own layout is made from it.
-struct BreadthFirstTrie {
-    struct Node {
-        State firstChild;
-        std::uint32_t children;
-        std::uint32_t depth;
-        State fail;
-    };
-    std::vector<Node> nodes;
-    std::vector<std::uint8_t> label;     // the class of the byte that leads into each state
-    std::vector<std::uint32_t> pattern;  // pattern ending at each state, or noPattern
-
-    State child(State s, std::uint8_t c) const {
-        const std::uint8_t* first = label.data() + nodes[s].firstChild;
-        const std::uint8_t* last = first + nodes[s].children;
-        const std::uint8_t* found = std::find(first, last, c);
-        return found != last ? static_cast<State>(found - label.data()) : KeywordAutomaton::noState;
-    }
-
-    // The goto function with failure links, no rows: for building only.
-    State next(State s, std::uint8_t c) const {
-        for (;; s = nodes[s].fail) {
-            const State found = child(s, c);
-            if (found != KeywordAutomaton::noState || s == 0) return found;
-        }
-    }
-};
 
 // Calls visit(begin, end) for the pieces of the text that stand for all of it where the
 // layout is made: a few pieces spread over the text, 1/32 of it within 64 KiB and 1 MiB.
@@ -51,80 +22,11 @@ void forEachSamplePiece(std::string_view text, Visit&& visit) {
     }
 }
 
-BreadthFirstTrie buildTrie(std::span<const std::string_view> patterns, const std::uint8_t (&classOfByte)[256]) {
-    // From the sorted patterns: the patterns below a state share its path and lie next to
-    // each other, and a state's children split its range by the byte that follows the path.
-    // States get their numbers in the order they are made.
-    std::vector<std::uint32_t> sorted(patterns.size());
-    std::iota(sorted.begin(), sorted.end(), 0u);
-    std::sort(sorted.begin(), sorted.end(), [&](std::uint32_t a, std::uint32_t b) { return patterns[a] < patterns[b]; });
-
-    BreadthFirstTrie trie;
-    struct Range { std::uint32_t begin, end, depth; };
-    std::vector<Range> ranges{{0, static_cast<std::uint32_t>(sorted.size()), 0}};
-    trie.label.push_back(0);
-    trie.pattern.push_back(KeywordAutomaton::noPattern);
-    auto byteAt = [&](std::uint32_t i, std::uint32_t depth) { return static_cast<unsigned char>(patterns[sorted[i]][depth]); };
-    for (State s = 0; s < ranges.size(); ++s) {
-        const State firstChild = static_cast<State>(ranges.size());
-        auto [i, end, depth] = ranges[s];
-        if (i < end && patterns[sorted[i]].size() == depth) trie.pattern[s] = sorted[i++];  // shortest sorts first
-        while (i < end) {
-            const unsigned char byte = byteAt(i, depth);
-            std::uint32_t j = i + 1;
-            while (j < end && byteAt(j, depth) == byte) ++j;
-            ranges.push_back({i, j, depth + 1});
-            trie.label.push_back(classOfByte[byte]);
-            trie.pattern.push_back(KeywordAutomaton::noPattern);
-            i = j;
-        }
-        trie.nodes.push_back({firstChild, static_cast<std::uint32_t>(ranges.size() - firstChild), depth, 0});
-    }
-    // Failure links, breadth first: a state's link is found from its parent's, which is
-    // shallower and so comes earlier.
-    for (State s = 0; s < trie.nodes.size(); ++s)
-        for (State c = trie.nodes[s].firstChild; c < trie.nodes[s].firstChild + trie.nodes[s].children; ++c)
-            trie.nodes[c].fail = s == 0 ? 0 : trie.next(trie.nodes[s].fail, trie.label[c]);
-    return trie;
-}
-
-// Full rows of transitions for the first states of the trie, to walk a sample quickly.
-struct ShallowRows {
-    std::size_t classes;
-    std::size_t states;
-    std::vector<State> rows;
-
-    ShallowRows(const BreadthFirstTrie& trie, std::size_t classCount, std::size_t stateCount)
-        : classes(classCount), states(stateCount), rows(stateCount * classCount, 0) {
-        for (State s = 0; s < states; ++s) {
-            State* row = &rows[s * classes];
-            if (s != 0) std::copy_n(&rows[trie.nodes[s].fail * classes], classes, row);
-            for (State c = trie.nodes[s].firstChild; c < trie.nodes[s].firstChild + trie.nodes[s].children; ++c)
-                row[trie.label[c]] = c;
-        }
-    }
-
-    // The full row of any state: a missing child leads where the failure link's row leads.
-    void fillRow(const BreadthFirstTrie& trie, State s, State* row, std::vector<State>& chain) const {
-        chain.clear();
-        for (; s >= states; s = trie.nodes[s].fail) chain.push_back(s);
-        std::copy_n(&rows[s * classes], classes, row);
-        for (auto link = chain.rbegin(); link != chain.rend(); ++link)
-            for (State c = trie.nodes[*link].firstChild; c < trie.nodes[*link].firstChild + trie.nodes[*link].children; ++c)
-                row[trie.label[c]] = c;
-    }
-
-    State next(const BreadthFirstTrie& trie, State s, std::uint8_t c) const {
-        return s < states ? rows[s * classes + c] : trie.next(s, c);
-    }
-};
-
-// The order of the states in the automaton. The `withRows` states that a walk over a sample
-// of the text stands in most often come first (the root always first), most often first.
-// The others follow in depth-first order, so that a walk down a path of states without
-// rows finds each next node beside the last. Each piece of the sample is walked from the root.
-std::vector<State> stateOrder(const BreadthFirstTrie& trie, const ShallowRows& rows, const std::uint8_t (&classOf)[256],
-                              std::string_view text, std::size_t withRows) {
+// The states that get full rows, most used first: the `withRows` states that a walk over a
+// sample of the text stands in most often (the root always first), then, while there is room,
+// states never visited, shallowest first. Each piece of the sample is walked from the root.
+std::vector<State> rowStateOrder(const KeywordTrie& trie, const std::uint8_t (&classOf)[256], std::string_view text,
+                                 std::size_t withRows) {
     const std::size_t states = trie.nodes.size();
     std::vector<std::uint32_t> visits(states, 0);
     // The pieces are walked side by side, so that the lookups of one wait for the cache while
@@ -137,11 +39,9 @@ std::vector<State> stateOrder(const BreadthFirstTrie& trie, const ShallowRows& r
     State walk[samplePieces] = {};
     for (std::size_t k = 0; k < pieceBytes; ++k)
         for (std::size_t p = 0; p < pieces; ++p) {
-            walk[p] = rows.next(trie, walk[p], classOf[static_cast<unsigned char>(text[begin[p] + k])]);
+            walk[p] = trie.next(walk[p], classOf[static_cast<unsigned char>(text[begin[p] + k])]);
             ++visits[walk[p]];
         }
-    // The most visited first, then states never visited in breadth-first order, up to the
-    // number with rows; only those need sorting.
     const auto moreUsed = [&](State a, State b) { return visits[a] != visits[b] ? visits[a] > visits[b] : a < b; };
     std::vector<State> order;
     for (State s = 1; s < states; ++s)
@@ -152,18 +52,8 @@ std::vector<State> stateOrder(const BreadthFirstTrie& trie, const ShallowRows& r
     }
     std::sort(order.begin(), order.end(), moreUsed);
     order.insert(order.begin(), 0);
-    for (State s = 1; s < states && order.size() < withRows; ++s)
-        if (visits[s] == 0) order.push_back(s);
-
-    std::vector<bool> hasRow(states, false);
-    for (State s : order) hasRow[s] = true;
-    std::vector<State> pending{0};  // the others depth first, children in their order
-    while (!pending.empty()) {
-        const State s = pending.back();
-        pending.pop_back();
-        if (!hasRow[s]) order.push_back(s);
-        for (State c = trie.nodes[s].firstChild + trie.nodes[s].children; c-- > trie.nodes[s].firstChild;) pending.push_back(c);
-    }
+    for (std::size_t i = 1; i < states && order.size() < withRows; ++i)
+        if (visits[trie.breadthFirst[i]] == 0) order.push_back(trie.breadthFirst[i]);
     return order;
 }
 
@@ -171,7 +61,7 @@ std::vector<State> stateOrder(const BreadthFirstTrie& trie, const ShallowRows& r
 
 KeywordAutomaton::KeywordAutomaton(std::span<const std::string_view> patterns, const std::uint8_t (&fold)[256],
                                    std::size_t rowBudgetBytes, std::string_view text)
-    : patternLength_(patterns.size()) {
+    : patterns_(patterns.size(), PatternFacts{0, 0}) {
     // The bytes that occur in patterns get a class each, the ones most frequent in the text
     // first, so that the entries of a row that scans use most lie together at its start.
     bool occurs[256] = {};
@@ -191,77 +81,99 @@ KeywordAutomaton::KeywordAutomaton(std::span<const std::string_view> patterns, c
     if (classes_ < 256) ++classes_;
     for (unsigned b = 0; b < 256; ++b) classOf_[b] = occurs[fold[b]] ? classOfByte[fold[b]] : otherBytes;
     for (std::size_t p = 0; p < patterns.size(); ++p) {
-        patternLength_[p] = static_cast<std::uint32_t>(patterns[p].size());
+        patterns_[p].length = static_cast<std::uint32_t>(patterns[p].size());
         maxPatternLength_ = std::max(maxPatternLength_, patterns[p].size());
     }
 
-    const BreadthFirstTrie trie = buildTrie(patterns, classOfByte);
+    KeywordTrie trie = buildKeywordTrie(patterns, classOfByte);
     const std::size_t states = trie.nodes.size();
     // Rows are a whole number of cache lines long and begin on one, so that the entries at
     // a row's start share as few lines as they can.
     constexpr std::size_t statesPerLine = 64 / sizeof(State);
     rowStride_ = (classes_ + statesPerLine - 1) / statesPerLine * statesPerLine;
     rowStates_ = std::clamp<std::size_t>(rowBudgetBytes / (rowStride_ * sizeof(State)), 1, states);
-    const ShallowRows shallowRows(trie, classes_, rowStates_);
 
-    // Renumber the states: the ones a scan stands in most get the rows and lie together, so
-    // that the scan touches as few cache lines as it can.
-    const std::vector<State> order = stateOrder(trie, shallowRows, classOf_, text, rowStates_);
-    std::vector<State> numberOf(states);
-    for (State s = 0; s < states; ++s) numberOf[order[s]] = s;
-
-    nodes_.resize(states);
-    pattern_.resize(states);
-    breadthFirst_.resize(states);
-    edgeLabel_.reserve(states);
-    edgeTarget_.reserve(states);
-    std::vector<std::pair<std::uint8_t, State>> edges;  // of one state, sorted by class
-    for (State s = 0; s < states; ++s) {
-        const BreadthFirstTrie::Node& from = trie.nodes[order[s]];
-        Node& node = nodes_[s];
-        node.firstEdge = static_cast<std::uint32_t>(edgeLabel_.size());
-        node.fail = numberOf[from.fail];
-        node.children = static_cast<std::uint16_t>(from.children);
-        node.shortDepth = static_cast<std::uint8_t>(std::min<std::uint32_t>(from.depth, 255));
-        edges.clear();
-        for (State c = from.firstChild; c < from.firstChild + from.children; ++c) edges.push_back({trie.label[c], numberOf[c]});
-        std::sort(edges.begin(), edges.end());
-        for (const auto& [label, target] : edges) {
-            edgeLabel_.push_back(label);
-            edgeTarget_.push_back(target);
+    // Renumber the states: the ones a scan stands in most get the rows and come first, in
+    // that order; the others keep their depth-first order behind them, so that a walk down
+    // a path of states without rows finds each next node beside the last.
+    const std::vector<State> rowOrder = rowStateOrder(trie, classOf_, text, rowStates_);
+    std::vector<State> numberOf(states, noState);
+    for (State r = 1; r < rowStates_; ++r) numberOf[rowOrder[r]] = r;
+    for (State s = 1, next = static_cast<State>(rowStates_); s < states; ++s)
+        if (numberOf[s] == noState) numberOf[s] = next++;
+    nodes_ = std::move(trie.nodes);
+    pattern_ = std::move(trie.pattern);
+    edgeLabel_ = std::move(trie.edgeLabel);
+    edgeTarget_ = std::move(trie.edgeTarget);
+    breadthFirst_ = std::move(trie.breadthFirst);
+    trie = {};
+    // In place: a state without a row moves to a place at or after its own, so going from the
+    // last state back, each place is free by the time it is filled; the states with rows are
+    // put aside first, as their places go to others.
+    std::vector<std::pair<Node, std::uint32_t>> withRows(rowStates_);
+    for (State r = 0; r < rowStates_; ++r) withRows[r] = {nodes_[rowOrder[r]], pattern_[rowOrder[r]]};
+    for (State s = static_cast<State>(states); s-- > 0;)
+        if (numberOf[s] >= rowStates_) {
+            nodes_[numberOf[s]] = nodes_[s];
+            pattern_[numberOf[s]] = pattern_[s];
         }
-        node.firstLabel = edges.empty() ? std::uint8_t{0} : edges.front().first;
-        node.firstChild = edges.empty() ? noState : edges.front().second;
-        pattern_[s] = trie.pattern[order[s]];
-        breadthFirst_[s] = numberOf[s];
+    for (State r = 0; r < rowStates_; ++r) std::tie(nodes_[r], pattern_[r]) = withRows[r];
+    for (Node& node : nodes_) {
+        node.fail = numberOf[node.fail];
+        node.firstChild = numberOf[node.firstChild];
     }
+    for (State& target : edgeTarget_) target = numberOf[target];
+    for (State& s : breadthFirst_) s = numberOf[s];
+    numberOf = {};
 
+    // The rows, breadth first: a missing child leads where the failure link's row leads, and
+    // a failure link is shallower, so its row (if it has one) is made already; else the chain
+    // of failure links is followed down to a state with a row.
     rowStorage_.assign(rowStates_ * rowStride_ + statesPerLine, 0);
     const auto misalignment = reinterpret_cast<std::uintptr_t>(rowStorage_.data()) % 64 / sizeof(State);
     rows_ = rowStorage_.data() + (misalignment == 0 ? 0 : statesPerLine - misalignment);
-    std::vector<State> row(classes_), chain;
-    for (State s = 0; s < rowStates_; ++s) {
-        shallowRows.fillRow(trie, order[s], row.data(), chain);
-        for (std::size_t c = 0; c < classes_; ++c) rows_[s * rowStride_ + c] = numberOf[row[c]];
+    std::vector<State> chain;
+    for (const State s : breadthFirst_) {
+        if (s >= rowStates_) continue;
+        State* row = rows_ + s * rowStride_;
+        chain.assign(1, s);
+        if (s != 0) {
+            State base = nodes_[s].fail;
+            for (; base >= rowStates_; base = nodes_[base].fail) chain.push_back(base);
+            std::copy_n(rows_ + base * rowStride_, classes_, row);
+        }
+        for (auto link = chain.rbegin(); link != chain.rend(); ++link)
+            for (std::uint32_t e = nodes_[*link].firstEdge; e < nodes_[*link].firstEdge + nodes_[*link].children; ++e)
+                row[edgeLabel_[e]] = edgeTarget_[e];
     }
 }
 
 KeywordAutomaton::State KeywordAutomaton::child(State s, std::uint8_t c) const {
-    const Node& node = nodes_[s];
-    if (node.children == 0 || c < node.firstLabel) return noState;
-    if (c == node.firstLabel) return node.firstChild;
-    const std::uint8_t* first = edgeLabel_.data() + node.firstEdge + 1;
-    const std::uint8_t* last = first + node.children - 1;
-    const std::uint8_t* found = last - first <= 8 ? std::find(first, last, c) : std::lower_bound(first, last, c);
-    return found != last && *found == c ? edgeTarget_[static_cast<std::size_t>(found - edgeLabel_.data())] : noState;
+    return childOf(nodes_.data(), edgeLabel_.data(), edgeTarget_.data(), s, c);
 }
 
 void KeywordAutomaton::reportOnly(const std::vector<bool>& wanted) {
+    setReports([&](std::uint32_t p) { return wanted[p]; });
+}
+
+void KeywordAutomaton::reportAll() {
+    setReports([](std::uint32_t) { return true; });
+    pattern_ = {};
+    breadthFirst_ = {};
+}
+
+template <class Wanted>
+void KeywordAutomaton::setReports(Wanted&& wanted) {
     // A state's report link: the nearest state on its chain of failure links (itself first)
-    // where a wanted pattern ends, or noState.
+    // where a wanted pattern ends, or noState. Found breadth first, as a state's failure link
+    // is shallower; the link of a state a few places on is asked for meanwhile.
     std::vector<State> reportLink(nodes_.size(), noState);
-    for (State s : breadthFirst_)  // a state's failure link comes before it
-        if (s != 0) reportLink[s] = pattern_[s] != noPattern && wanted[pattern_[s]] ? s : reportLink[nodes_[s].fail];
+    constexpr std::size_t lookAhead = 16;
+    for (std::size_t i = 1; i < breadthFirst_.size(); ++i) {
+        if (i + lookAhead < breadthFirst_.size()) __builtin_prefetch(&reportLink[nodes_[breadthFirst_[i + lookAhead]].fail]);
+        const State s = breadthFirst_[i];
+        reportLink[s] = pattern_[s] != noPattern && wanted(pattern_[s]) ? s : reportLink[nodes_[s].fail];
+    }
     reported_.resize(nodes_.size());
     reports_.assign(nodes_.size() / 64 + 1, 0);
     for (State s = 0; s < nodes_.size(); ++s) {

@@ -15,6 +15,14 @@
 // Bytes are read through classes: the bytes that occur in some pattern get one class each,
 // the ones most frequent in the sample first, and all others share one, which leads back to
 // the root from anywhere. At most as many states as pattern bytes.
+//
+// The trie comes from KeywordTrie, built in time and memory in proportion to the patterns'
+// bytes with its states in depth-first order; the states with rows are then moved to the
+// front in place. What a state reports is one record, and each pattern's length and its
+// owner's tag another, so that a table of a million keywords, whose reports come from all
+// over it, costs few misses of the cache per report.
+#include "KeywordTrie.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -40,12 +48,18 @@ public:
     KeywordAutomaton(const KeywordAutomaton&) = delete;  // rows_ points into its own storage
     KeywordAutomaton& operator=(const KeywordAutomaton&) = delete;
 
-    std::size_t patternCount() const { return patternLength_.size(); }
-    std::size_t patternLength(std::uint32_t pattern) const { return patternLength_[pattern]; }
+    std::size_t patternCount() const { return patterns_.size(); }
+    std::size_t patternLength(std::uint32_t pattern) const { return patterns_[pattern].length; }
+    // A number that the owner keeps with each pattern (0 until set), beside the pattern's
+    // length: where a scan reports many patterns of a large table, one look then gives both.
+    std::uint32_t tag(std::uint32_t pattern) const { return patterns_[pattern].tag; }
+    void setTag(std::uint32_t pattern, std::uint32_t tag) { patterns_[pattern].tag = tag; }
 
     // Chooses the patterns that scans report. A state's report link is the nearest state on
     // its chain of failure links (itself first) where a chosen pattern ends, or noState.
     void reportOnly(const std::vector<bool>& wanted);
+    // Chooses every pattern, for good: what only reportOnly needs is let go.
+    void reportAll();
 
     // Calls found(pattern, start, reach) for every occurrence of a chosen pattern whose last
     // byte lies in [from, to), in the order of their ends; for one pattern that is the order
@@ -96,11 +110,15 @@ public:
                 }
             }
             for (std::size_t w = 0; w < walks; ++w) {
-                // What a state reports is likely not in the cache: asked for a few notes
-                // ahead, it is there by the time it is needed.
-                constexpr std::ptrdiff_t lookAhead = 8;
+                // What a state reports, and then the length of its pattern, are likely not
+                // in the cache: asked for a few notes ahead, they are there by the time
+                // they are needed.
+                constexpr std::ptrdiff_t lookAhead = 16;
                 for (const Hit* h = notes.get() + w * (block + 1); h != hits[w]; ++h) {
-                    if (hits[w] - h > lookAhead) __builtin_prefetch(&reported_[h[lookAhead].state]);
+                    if (hits[w] - h > lookAhead) {
+                        __builtin_prefetch(&reported_[h[lookAhead].state]);
+                        __builtin_prefetch(&patterns_[reported_[h[lookAhead / 2].state].pattern]);
+                    }
                     report(h->state, begin[w] + h->offset, found);
                 }
                 walk(bytes, state[w], begin[w] + together, end[w], found);
@@ -127,6 +145,9 @@ private:
     static constexpr std::size_t walks = 8;
     static constexpr std::size_t blockBytes = 32 << 10;
 
+    template <class Wanted>
+    void setReports(Wanted&& wanted);
+
     struct Hit {  // a walk stood in `state` after the byte at `offset` in its block
         State state;
         std::uint32_t offset;
@@ -142,7 +163,8 @@ private:
     [[gnu::always_inline]] State nextState(State s, std::uint8_t c) const {
         return s < rowStates_ ? rows_[s * rowStride_ + c] : flagged(nextFromDeepState(s, c));
     }
-    State child(State s, std::uint8_t c) const;  // noState when there is none
+    State child(State s, std::uint8_t c) const;  // noState when there is none; a call, so
+                                                 // that the walks' loop stays small
     // From a state without a row: its first edge (most deep states have one), then the
     // others, then the same from its failure link, down to a state with a row. Kept in the
     // header so that it inlines into the walks' loop: a call there would keep the walks'
@@ -179,7 +201,7 @@ private:
         const Reported* r = &reported_[state];
         const std::size_t reach = reachOf(state, i);
         for (;;) {
-            found(r->pattern, i + 1 - patternLength_[r->pattern], reach);
+            found(r->pattern, i + 1 - patterns_[r->pattern].length, reach);
             if (r->next == noState) return;
             r = &reported_[r->next];
         }
@@ -195,15 +217,7 @@ private:
         }
     }
 
-    struct Node {
-        std::uint32_t firstEdge;  // the edges to the children: firstEdge .. + children - 1,
-                                  // sorted by class
-        State fail;
-        State firstChild;          // the first edge's target and class
-        std::uint16_t children;
-        std::uint8_t firstLabel;
-        std::uint8_t shortDepth;  // the length of the state's path, or 255 for 255 and more
-    };
+    using Node = TrieNode;
 
     // What a state reports: the first pattern on its chain of failure links (itself first)
     // that scans report, the next state on that chain with one, and how far back from the
@@ -219,10 +233,15 @@ private:
     std::vector<Node> nodes_;
     std::vector<std::uint8_t> edgeLabel_;
     std::vector<State> edgeTarget_;
-    std::vector<std::uint32_t> pattern_;  // pattern ending at each state, or noPattern
-    std::vector<State> breadthFirst_;     // the states in breadth-first order
+    std::vector<std::uint32_t> pattern_;  // pattern ending at each state, or noPattern;
+    std::vector<State> breadthFirst_;     // the states in breadth-first order: both for
+                                          // reportOnly alone
     std::vector<Reported> reported_;
-    std::vector<std::uint32_t> patternLength_;
+    struct PatternFacts {
+        std::uint32_t length;
+        std::uint32_t tag;
+    };
+    std::vector<PatternFacts> patterns_;
     std::size_t maxPatternLength_ = 0;
     std::size_t rowStates_ = 0;           // states 0 .. rowStates_ - 1 have rows
     std::size_t rowStride_ = 0;           // classes_, rounded up to a cache line

@@ -91,7 +91,8 @@ private:
     std::size_t turnOf(std::uint32_t p) const {
         for (const auto& [pattern, turn] : turnOverrides_)
             if (pattern == p) return turn;
-        return table_.firstKeyword[p];
+        // The automaton keeps the first keyword beside the pattern's length: one look for both.
+        return keywords_.size() <= UINT32_MAX ? table_.automaton->tag(p) : table_.firstKeyword[p];
     }
 
     // An occurrence that overlaps no other one can be settled as soon as the scan has gone

@@ -1,8 +1,9 @@
 #include "PreparedTable.h"
 
+#include "KeywordTrie.h"
 #include "PreparedParts.h"
 
-#include <unordered_map>
+#include <algorithm>
 
 namespace LinkEngineDetail {
 
@@ -22,17 +23,33 @@ PreparedParts::PreparedParts(std::vector<std::string> keywordList, const CodePag
             for (char& c : f) c = static_cast<char>(fold[static_cast<unsigned char>(c)]);
         }
     }
-    std::unordered_map<std::string_view, std::uint32_t> index;
-    patternOf.reserve(keywords.size());
+    // Keywords that are the same pattern lie next to each other once sorted: each takes the
+    // first of them in the table's order as its representative, and the patterns are
+    // numbered in the order of their first keywords.
+    std::vector<std::string_view> nonEmpty;
+    std::vector<std::uint32_t> keywordOf;
     for (std::size_t k = 0; k < keywords.size(); ++k) {
         const std::string_view pattern = options.ignoreCase ? std::string_view(foldedStorage[k]) : keywords[k];
-        if (pattern.empty()) {
-            patternOf.push_back(noPattern);
-            continue;
+        if (pattern.empty()) continue;
+        nonEmpty.push_back(pattern);
+        keywordOf.push_back(static_cast<std::uint32_t>(k));
+    }
+    patternOf.assign(keywords.size(), noPattern);
+    const std::vector<std::uint32_t> order = sortedOrder(nonEmpty);
+    for (std::size_t i = 0; i < order.size();) {
+        std::size_t j = i + 1;
+        std::uint32_t first = keywordOf[order[i]];
+        for (; j < order.size() && nonEmpty[order[j]] == nonEmpty[order[i]]; ++j) first = std::min(first, keywordOf[order[j]]);
+        for (; i < j; ++i) patternOf[keywordOf[order[i]]] = first;  // for now, the representative
+    }
+    for (std::size_t k = 0; k < keywords.size(); ++k) {
+        if (patternOf[k] == noPattern) continue;
+        if (patternOf[k] == k) {
+            patternOf[k] = static_cast<std::uint32_t>(patterns.size());
+            patterns.push_back(options.ignoreCase ? std::string_view(foldedStorage[k]) : keywords[k]);
+        } else {
+            patternOf[k] = patternOf[patternOf[k]];  // the representative comes first: numbered already
         }
-        auto [it, added] = index.try_emplace(pattern, static_cast<std::uint32_t>(patterns.size()));
-        if (added) patterns.push_back(pattern);
-        patternOf.push_back(it->second);
     }
 
     // Each pattern's keywords, ascending, counted first and then placed.
@@ -49,7 +66,12 @@ PreparedParts::PreparedParts(std::vector<std::string> keywordList, const CodePag
 
     if (!patterns.empty()) {
         automaton = std::make_unique<KeywordAutomaton>(patterns, fold, rowBudgetBytes(std::max(textBytes, sample.size())), sample);
-        automaton->reportOnly(std::vector<bool>(patterns.size(), true));
+        automaton->reportAll();
+        // Scans look up each reported pattern's first keyword: kept beside its length, one
+        // look gives both.
+        if (keywords.size() <= UINT32_MAX)
+            for (std::size_t p = 0; p < patterns.size(); ++p)
+                automaton->setTag(static_cast<std::uint32_t>(p), static_cast<std::uint32_t>(firstKeyword[p]));
     }
 }
 

@@ -285,6 +285,45 @@ TEST(Agreement, SkippedEntriesAsIfLeftOut) {
     }
 }
 
+// Tables of thousands of keywords of one to four words, many sharing their first words (half
+// of them long ones) and their last ones, so that the automaton has far more states than full rows and most steps
+// go through failure links between deep states; some keywords differ only in trailing NUL
+// bytes or in case. The text is mostly the keywords. The layout is made for the text itself
+// and for another text.
+TEST(Agreement, TablesLargerThanTheRows) {
+    for (std::uint64_t seed = 0; seed < 2; ++seed) {
+        SeededRandom random(seed);
+        const std::string letters("abcdefghijklmnopqrstuvwxyzAB\0", 29);
+        std::vector<std::string> words, longWords;
+        for (int i = 0; i < 80; ++i) words.push_back(randomString(random, letters, 3) + "x");
+        for (int i = 0; i < 10; ++i) longWords.push_back("y" + randomString(random, letters, 3) + "yyyyyyyy");
+        auto phrase = [&] {
+            std::string p = random.chance(50) ? longWords[random.below(longWords.size())] : words[random.below(words.size())];
+            for (std::size_t n = random.below(4); n > 0; --n) p += " " + words[random.below(words.size())];
+            return p;
+        };
+        std::vector<KeywordEntry> entries;
+        for (int i = 0; i < 1200; ++i) entries.push_back({phrase(), std::to_string(i)});
+        for (int i = 0; i < 40; ++i) entries.push_back({entries[random.below(entries.size())].keyword + std::string(1 + random.below(2), '\0'), "nul"});
+        std::string text, other;
+        while (text.size() < (6 << 10))
+            text += (random.chance(60) ? entries[random.below(entries.size())].keyword : phrase()) + (random.chance(20) ? std::string(1, '\0') : " ");
+        while (other.size() < (2 << 10)) other += phrase() + " ";
+        const CodePage cp = CodePage::singleByte();
+        for (const bool options : {false, true}) {
+            LinkEngine::Options o;
+            o.ignoreCase = o.wholeWords = options;
+            o.threads = options ? 3 : 1;
+            const std::string expected = ReferenceLinker::insertLinks(text, entries, cp, o);
+            ASSERT_EQ(LinkEngine::insertLinks(text, entries, cp, o), expected) << "seed " << seed << " options " << options;
+            const LinkEngine::PreparedTable table(entries, cp, o, other);
+            std::string linked;
+            LinkEngine::insertLinks(text, table, {}, linked);
+            ASSERT_EQ(linked, expected) << "seed " << seed << " options " << options << ", layout for another text";
+        }
+    }
+}
+
 // Threads linking texts at once with one table each get their own text's result; texts
 // of both kinds, with few occurrences and with more occurrences than bytes.
 TEST(Agreement, PreparedTableSharedByThreads) {

@@ -1,0 +1,163 @@
+#include "KeywordTrie.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace LinkEngineDetail {
+namespace {
+
+// Eight bytes of `p` from `offset` as one number whose order is theirs, zeros past the end.
+std::uint64_t eightBytesAt(std::string_view p, std::size_t offset) {
+    std::uint64_t key = 0;
+    for (std::size_t i = 0; i < 8; ++i)
+        key = key << 8 | (offset + i < p.size() ? static_cast<unsigned char>(p[offset + i]) : 0u);
+    return key;
+}
+
+}  // namespace
+
+// Each round sorts a run of patterns equal so far by their next eight bytes as a number; a
+// run still equal then puts the patterns that end within those bytes first, shortest first
+// (they differ from each other only in trailing zero bytes), and the others go on to the
+// next round. So a pattern's bytes are read once a round, in order, and only while they tie.
+std::vector<std::uint32_t> sortedOrder(std::span<const std::string_view> patterns) {
+    struct Item {
+        std::uint64_t key;
+        std::uint32_t index;
+    };
+    std::vector<Item> items(patterns.size());
+    for (std::uint32_t i = 0; i < items.size(); ++i) items[i] = {eightBytesAt(patterns[i], 0), i};
+    struct Run {
+        std::size_t begin, end, offset;
+    };
+    std::vector<Run> pending{{0, items.size(), 0}};
+    while (!pending.empty()) {
+        const auto [begin, end, offset] = pending.back();
+        pending.pop_back();
+        Item* first = items.data() + begin;
+        Item* last = items.data() + end;
+        if (offset > 0)
+            for (Item* i = first; i != last; ++i) i->key = eightBytesAt(patterns[i->index], offset);
+        std::sort(first, last, [](const Item& a, const Item& b) { return a.key < b.key; });
+        for (Item* i = first; i != last;) {
+            Item* j = i + 1;
+            while (j != last && j->key == i->key) ++j;
+            if (j - i > 1) {
+                auto rest = [&](const Item& item) { return std::min<std::size_t>(patterns[item.index].size() - offset, 9); };
+                std::sort(i, j, [&](const Item& a, const Item& b) { return rest(a) < rest(b); });
+                Item* continuing = std::partition_point(i, j, [&](const Item& item) { return rest(item) <= 8; });
+                if (j - continuing > 1)
+                    pending.push_back({static_cast<std::size_t>(continuing - items.data()),
+                                       static_cast<std::size_t>(j - items.data()), offset + 8});
+            }
+            i = j;
+        }
+    }
+    std::vector<std::uint32_t> order(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i) order[i] = items[i].index;
+    return order;
+}
+
+namespace {
+
+std::size_t commonPrefix(std::string_view a, std::string_view b) {
+    const std::size_t limit = std::min(a.size(), b.size());
+    std::size_t n = 0;
+    while (n < limit && a[n] == b[n]) ++n;
+    return n;
+}
+
+}  // namespace
+
+KeywordTrie buildKeywordTrie(std::span<const std::string_view> patterns, const std::uint8_t (&classOfByte)[256]) {
+    const std::vector<std::uint32_t> order = sortedOrder(patterns);
+
+    // One state for the root and one for each byte past the prefix shared with the pattern
+    // before: counted first, so that every array is made at its size.
+    std::size_t states = 1;
+    for (std::size_t i = 0; i < order.size(); ++i)
+        states += patterns[order[i]].size() - (i > 0 ? commonPrefix(patterns[order[i]], patterns[order[i - 1]]) : 0);
+
+    KeywordTrie trie;
+    std::vector<TrieState> parent(states, 0);
+    std::vector<std::uint8_t> label(states, 0);
+    std::vector<std::uint32_t> depth(states, 0);
+    trie.pattern.assign(states, KeywordTrie::noPattern);
+    trie.nodes.assign(states, TrieNode{0, 0, 0, 0, 0, 0});
+
+    // Depth first: `path` holds the states of the pattern before, by depth.
+    std::vector<TrieState> path{0};
+    TrieState made = 1;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const std::string_view p = patterns[order[i]];
+        path.resize((i > 0 ? commonPrefix(p, patterns[order[i - 1]]) : 0) + 1);
+        for (std::size_t d = path.size() - 1; d < p.size(); ++d) {
+            const TrieState s = made++;
+            parent[s] = path.back();
+            label[s] = classOfByte[static_cast<unsigned char>(p[d])];
+            depth[s] = static_cast<std::uint32_t>(d + 1);
+            ++trie.nodes[parent[s]].children;
+            path.push_back(s);
+        }
+        trie.pattern[path[p.size()]] = order[i];
+    }
+
+    // Edges: each state's children together, placed by counts, then sorted by class. The
+    // failure link stands in as the count of the edges placed so far.
+    std::uint32_t edges = 0;
+    for (TrieNode& node : trie.nodes) {
+        node.firstEdge = edges;
+        edges += node.children;
+    }
+    trie.edgeLabel.resize(edges);
+    trie.edgeTarget.resize(edges);
+    for (TrieState s = 1; s < states; ++s) {
+        TrieNode& from = trie.nodes[parent[s]];
+        const std::uint32_t e = from.firstEdge + from.fail++;
+        trie.edgeLabel[e] = label[s];
+        trie.edgeTarget[e] = s;
+    }
+    std::vector<std::pair<std::uint8_t, TrieState>> sorting;
+    for (TrieState s = 0; s < states; ++s) {
+        TrieNode& node = trie.nodes[s];
+        node.fail = 0;
+        node.shortDepth = static_cast<std::uint8_t>(std::min<std::uint32_t>(depth[s], 255));
+        if (node.children == 0) continue;
+        if (node.children > 1) {
+            sorting.clear();
+            for (std::uint32_t e = node.firstEdge; e < node.firstEdge + node.children; ++e)
+                sorting.push_back({trie.edgeLabel[e], trie.edgeTarget[e]});
+            std::sort(sorting.begin(), sorting.end());
+            for (std::uint32_t k = 0; k < node.children; ++k) {
+                trie.edgeLabel[node.firstEdge + k] = sorting[k].first;
+                trie.edgeTarget[node.firstEdge + k] = sorting[k].second;
+            }
+        }
+        node.firstLabel = trie.edgeLabel[node.firstEdge];
+        node.firstChild = trie.edgeTarget[node.firstEdge];
+    }
+    for (std::uint32_t e = 0; e < trie.nodes[0].children; ++e) trie.rootChild[trie.edgeLabel[e]] = trie.edgeTarget[e];
+
+    // Breadth first: by depth, placed by counts.
+    const std::uint32_t deepest = *std::max_element(depth.begin(), depth.end());
+    std::vector<std::size_t> place(deepest + 2, 0);
+    for (const std::uint32_t d : depth) ++place[d + 1];
+    std::partial_sum(place.begin(), place.end(), place.begin());
+    trie.breadthFirst.resize(states);
+    for (TrieState s = 0; s < states; ++s) trie.breadthFirst[place[depth[s]]++] = s;
+    depth = {};
+
+    // Failure links, breadth first: a state's link follows from its parent's, which is
+    // shallower. Where the lookups miss the cache, the parent's link of a state a few places
+    // on is asked for meanwhile.
+    constexpr std::size_t lookAhead = 16;
+    for (std::size_t i = 0; i < states; ++i) {
+        if (i + lookAhead < states) __builtin_prefetch(&trie.nodes[trie.nodes[parent[trie.breadthFirst[i + lookAhead]]].fail]);
+        const TrieState s = trie.breadthFirst[i];
+        if (parent[s] == 0) continue;  // the root and its children: the root
+        trie.nodes[s].fail = trie.next(trie.nodes[parent[s]].fail, label[s]);
+    }
+    return trie;
+}
+
+}  // namespace LinkEngineDetail

@@ -1,0 +1,89 @@
+#pragma once
+// The trie of KeywordAutomaton's patterns, with failure links, built in time and memory in
+// proportion to the patterns' bytes, so that a table of a million keywords is ready in about
+// the time it takes to read it.
+//
+// States are numbered depth first (children in the order of their bytes), as they are made
+// from the patterns in their sorted order: each pattern is read once, in order, and shares
+// with the one before it the states of their common prefix. Sorting compares eight bytes at
+// a time as one number, so it rarely reads the patterns themselves. Edges are then placed
+// by counts, and failure links found breadth first (the states ordered by depth, by counts),
+// each from its parent's, with a full row for the root, where most chains of failure links
+// end. No step searches the trie from its root again; the only lookups out of order are
+// those of the failure links, and the next ones are asked for while one is found.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace LinkEngineDetail {
+
+using TrieState = std::uint32_t;  // 0 is the root, which is no child: it can mean "none"
+
+// A state of 16 bytes: what a step from it needs, where it has one child, without a look at
+// its edges.
+struct TrieNode {
+    std::uint32_t firstEdge;  // the edges to the children: firstEdge .. + children - 1,
+                              // sorted by class
+    TrieState fail;
+    TrieState firstChild;     // the first edge's target and class
+    std::uint16_t children;
+    std::uint8_t firstLabel;
+    std::uint8_t shortDepth;  // the length of the state's path, or 255 for 255 and more
+};
+
+// The child of state s by class c, or 0.
+inline TrieState childOf(const TrieNode* nodes, const std::uint8_t* edgeLabel, const TrieState* edgeTarget, TrieState s,
+                         std::uint8_t c) {
+    const TrieNode& node = nodes[s];
+    if (node.children == 0 || c < node.firstLabel) return 0;
+    if (c == node.firstLabel) return node.firstChild;
+    const std::uint8_t* first = edgeLabel + node.firstEdge + 1;
+    const std::uint8_t* last = first + node.children - 1;
+    const std::uint8_t* found = first;
+    if (last - first <= 8) {
+        while (found != last && *found < c) ++found;
+    } else {
+        std::size_t count = static_cast<std::size_t>(last - first);
+        while (count > 0) {  // lower bound
+            const std::size_t half = count / 2;
+            if (found[half] < c) {
+                found += half + 1;
+                count -= half + 1;
+            } else {
+                count = half;
+            }
+        }
+    }
+    return found != last && *found == c ? edgeTarget[found - edgeLabel] : 0;
+}
+
+struct KeywordTrie {
+    static constexpr std::uint32_t noPattern = static_cast<std::uint32_t>(-1);
+
+    std::vector<TrieNode> nodes;           // depth first
+    std::vector<std::uint8_t> edgeLabel;   // classes
+    std::vector<TrieState> edgeTarget;
+    std::vector<std::uint32_t> pattern;    // the pattern ending at each state, or noPattern
+    std::vector<TrieState> breadthFirst;   // the states ordered by depth, then number
+    TrieState rootChild[256] = {};         // by class; 0 where the root has no child
+
+    // The goto function: the state after state s reads a byte of class c.
+    TrieState next(TrieState s, std::uint8_t c) const {
+        for (; s != 0; s = nodes[s].fail) {
+            const TrieState found = childOf(nodes.data(), edgeLabel.data(), edgeTarget.data(), s, c);
+            if (found != 0) return found;
+        }
+        return rootChild[c];
+    }
+};
+
+// The indices of `strings` in the order of their bytes (unsigned), as std::string_view sorts
+// them; equal ones next to each other.
+std::vector<std::uint32_t> sortedOrder(std::span<const std::string_view> strings);
+
+// `patterns` distinct and non-empty; each byte b of them is matched as class classOfByte[b].
+KeywordTrie buildKeywordTrie(std::span<const std::string_view> patterns, const std::uint8_t (&classOfByte)[256]);
+
+}  // namespace LinkEngineDetail

@@ -50,6 +50,7 @@ PreparedParts::PreparedParts(std::vector<std::string> keywordList, const CodePag
     if (!patterns.empty()) {
         automaton = std::make_unique<KeywordAutomaton>(patterns, fold, rowBudgetBytes(std::max(textBytes, sample.size())), sample);
         automaton->reportOnly(std::vector<bool>(patterns.size(), true));
+        dominated = std::make_unique<DominatedPatterns>(*automaton, patterns, firstKeyword);
     }
 }
 

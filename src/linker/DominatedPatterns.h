@@ -14,6 +14,7 @@
 // (bits() from any number of threads at once).
 #include "KeywordAutomaton.h"
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <span>
@@ -37,6 +38,8 @@ public:
 
     // Bit p is set when pattern p is never taken; worked out on the first call.
     const std::uint64_t* bits() const;
+    // The same once some call of bits() has returned; else null.
+    const std::uint64_t* bitsIfDone() const { return done_.load(std::memory_order_acquire) ? bits_.data() : nullptr; }
 
     static bool has(const std::uint64_t* bits, std::uint32_t p) { return (bits[p / 64] >> (p % 64) & 1) != 0; }
 
@@ -47,6 +50,7 @@ private:
     std::size_t patternBytes_ = 0;
     mutable std::once_flag once_;
     mutable std::vector<std::uint64_t> bits_;
+    mutable std::atomic<bool> done_ = false;
 };
 
 }  // namespace LinkEngineDetail

@@ -1,9 +1,11 @@
 // tagloom-link over dense tables and large ones, beside the article-like figure of the same
 // run (see cli_bench.cpp).
 //   dense: three kinds of table whose occurrences overlap everywhere (see BenchData.h), each
-//     on 16 MiB of text and on 32 MiB (the same kind of text, doubled: growth should be
+//     on 32 MiB of text and on 64 MiB (the same kind of text, doubled: growth should be
 //     linear), beside the floor, grep and the entry-by-entry reference. The texts are
-//     smaller than the article-like one so that the whole benchmark takes minutes.
+//     smaller than the article-like one so that the whole benchmark takes minutes, and large
+//     enough that the table's preparation (some hundredths of a second) and the machine's
+//     swings weigh little in the figure.
 //   large tables: 10,000, 100,000 and 1,000,000 keywords over the same 100 MiB of
 //     article-like text, the smaller tables the start of the larger; and each table alone,
 //     over 1 KiB of text, which is reading it and building the automaton.
@@ -16,7 +18,7 @@ namespace CliBench {
 namespace {
 
 constexpr int denseRuns = 3, largeTableRuns = 2;
-constexpr std::size_t denseTextBytes = 16 * mebibyte, denseKeywords = 10000;
+constexpr std::size_t denseTextBytes = 32 * mebibyte, denseKeywords = 10000;
 constexpr double grepLimitSeconds = 30;
 
 struct DenseKind {
@@ -31,7 +33,7 @@ const DenseKind denseKinds[] = {
     {"overlap-everything", "article-like plus the 8 commonest byte pairs", overlapEverythingData},
 };
 
-// Saves the kind's data on its 32 MiB text and on the first half of it.
+// Saves the kind's data on its doubled text and on the first half of it.
 void saveDense(const DenseKind& kind, const fs::path& dir) {
     BenchData data = kind.make(3, 2 * denseTextBytes, denseKeywords);
     saveBenchData(data, dir.string(), std::string(kind.name) + "-2");

@@ -10,6 +10,7 @@
 // (those starting before it, and what depends on them), and its last one those that may
 // depend on ones after it. They are `pending`, decided afterwards with the neighbours'
 // (settlePending).
+#include "DominatedPatterns.h"
 #include "KeywordAutomaton.h"
 #include "LargeCluster.h"
 #include "MatchList.h"
@@ -38,13 +39,23 @@ template <class TurnOf, class MightTake>
 class ClusterSettler {
 public:
     static constexpr std::size_t smallCluster = 16;
+    static_assert(smallCluster == 16, "takeInTurnWithinWord keeps an index in 4 bits of a key");
+    // Large clusters closed one after another wait together in one window, decided once it
+    // holds this many occurrences, or once this many small clusters have closed since the
+    // last large one (where the text grows sparse): a window's cost is mostly per occurrence
+    // then, where deciding each cluster apart costs a window for a few dozen.
+    static constexpr std::size_t batchOccurrences = 8 << 10, smallClustersPerBatch = 256;
     static constexpr std::size_t noTurn = static_cast<std::size_t>(-1);
 
     // `openFrom`: the stretch begins at this position inside a cluster (0: it does not).
+    // `dominated`: where turnOf is the table's and mightTake always holds, the patterns that
+    // are never taken, left out once large clusters are many; else null.
     ClusterSettler(const KeywordAutomaton& automaton, TurnOf turnOf, MightTake mightTake, SettledStretch& out,
-                   std::size_t openFrom)
+                   std::size_t openFrom, const DominatedPatterns* dominated = nullptr)
         : automaton_(automaton), turnOf_(turnOf), mightTake_(mightTake), out_(out),
-          large_(out.settled, out.outOfOrder) {
+          large_(out.settled, out.outOfOrder), dominated_(dominated),
+          largeUntilDominated_(dominated ? dominated->worthAfter() : SIZE_MAX),
+          dominatedBits_(dominated ? dominated->bitsIfDone() : nullptr) {
         if (openFrom == 0) return;
         // Occurrences before the stretch end at its start at the latest.
         isLarge_ = firstIsOpen_ = true;
@@ -54,6 +65,9 @@ public:
     }
 
     void add(std::uint32_t pattern, std::size_t start, std::size_t reach) {
+        // Reaches only grow, so a cluster left open over a dominated occurrence closes at the
+        // next one all the same.
+        if (dominatedBits_ && DominatedPatterns::has(dominatedBits_, pattern)) return;
         if (reach >= end_) closeCluster();
         reach_ = reach;
         const std::size_t turn = turnOf_(pattern);
@@ -79,6 +93,7 @@ public:
     void finish(bool openEnd) {
         if (!openEnd) {
             closeCluster();
+            large_.finish();
             return;
         }
         if (!isLarge_)
@@ -96,23 +111,28 @@ private:
 
     void closeCluster() {
         if (isLarge_) {
-            large_.finish();
             if (firstIsOpen_) {
+                large_.finish();
                 large_.takePending(out_.pending);
                 large_.setLeftLimit(0);
                 out_.pendingOfFirstCluster = out_.pending.size();
                 out_.firstClusterClosed = true;
                 firstIsOpen_ = false;
+            } else if (large_.size() >= batchOccurrences) {
+                large_.finish();
             }
         } else if (size_ > 0) {
             settleSmall();
+            if (large_.size() > 0 && ++smallSinceLarge_ >= smallClustersPerBatch) large_.finish();
         }
+        if (isLarge_) smallSinceLarge_ = 0;
         size_ = 0;
         isLarge_ = false;
         end_ = 0;
     }
 
     void addToLarge(const Candidate& c, std::size_t reach) {
+        if (--largeUntilDominated_ == 0) dominatedBits_ = dominated_->bits();
         if (mightTake_(c.start, c.end - c.start))
             large_.add(static_cast<std::uint32_t>(c.turn), static_cast<std::uint32_t>(c.start),
                        static_cast<std::uint32_t>(c.end), static_cast<std::uint32_t>(reach));
@@ -123,18 +143,55 @@ private:
         for (std::size_t i = 0; i < size_; ++i)
             if (mightTake_(cluster_[i].start, cluster_[i].end - cluster_[i].start)) cluster_[n++] = cluster_[i];
         if (n == 1) {  // most clusters: one occurrence that overlaps no other
-            out_.settled.push_back(MatchList::pack(cluster_[0].start, cluster_[0].turn));
+            large_.settleApart(MatchList::pack(cluster_[0].start, cluster_[0].turn));
             return;
         }
-        // The occurrences in their turns: by keyword, then left to right. Clusters are
-        // small, most of two or three, so an insertion sort of their indices does.
+        if (n == 0) return;
+        bool taken[smallCluster] = {};
+        std::size_t base = cluster_[0].start;
+        for (std::size_t i = 1; i < n; ++i) base = std::min(base, cluster_[i].start);
+        // The cluster is in the order of the occurrences' ends: the last one ends last.
+        if (cluster_[n - 1].end - base <= 64)
+            takeInTurnWithinWord(n, base, taken);
+        else
+            takeInTurn(n, taken);
+        // Occurrences taken overlap no other taken one, so in the order of their ends they
+        // are in the order of their starts.
+        for (std::size_t i = 0; i < n; ++i)
+            if (taken[i]) large_.settleApart(MatchList::pack(cluster_[i].start, cluster_[i].turn));
+    }
+
+    // Where the cluster spans at most 64 bytes (nearly always), its bytes are bits of one
+    // word, and each occurrence's key (turn, start, index) one number: an insertion sort of
+    // the keys, then a look at the word for each.
+    void takeInTurnWithinWord(std::size_t n, std::size_t base, bool (&taken)[smallCluster]) {
+        std::uint64_t keys[smallCluster];
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::uint64_t key = std::uint64_t{cluster_[i].turn} << 32 | (cluster_[i].start - base) << 4 | i;
+            std::size_t j = i;
+            for (; j > 0 && keys[j - 1] > key; --j) keys[j] = keys[j - 1];
+            keys[j] = key;
+        }
+        std::uint64_t claimed = 0;
+        for (std::size_t k = 0; k < n; ++k) {
+            const std::size_t i = keys[k] & (smallCluster - 1);
+            const std::size_t offset = cluster_[i].start - base, length = cluster_[i].end - cluster_[i].start;
+            const std::uint64_t bytes = (length == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << length) - 1) << offset;
+            if ((claimed & bytes) != 0) continue;
+            claimed |= bytes;
+            taken[i] = true;
+        }
+    }
+
+    // Any cluster: the occurrences in their turns (by keyword, then left to right) by an
+    // insertion sort of their indices, each checked against those taken before.
+    void takeInTurn(std::size_t n, bool (&taken)[smallCluster]) {
         std::uint8_t inTurn[smallCluster];
         for (std::size_t i = 0; i < n; ++i) {
             std::size_t j = i;
             for (; j > 0 && before(cluster_[i], cluster_[inTurn[j - 1]]); --j) inTurn[j] = inTurn[j - 1];
             inTurn[j] = static_cast<std::uint8_t>(i);
         }
-        bool taken[smallCluster] = {};
         std::uint8_t takenInTurn[smallCluster];
         std::size_t takenCount = 0;
         for (std::size_t k = 0; k < n; ++k) {
@@ -146,10 +203,6 @@ private:
             taken[inTurn[k]] = true;
             takenInTurn[takenCount++] = inTurn[k];
         }
-        // The cluster is in the order of the occurrences' ends, and occurrences taken overlap
-        // no other taken one, so that is also the order of their starts.
-        for (std::size_t i = 0; i < n; ++i)
-            if (taken[i]) out_.settled.push_back(MatchList::pack(cluster_[i].start, cluster_[i].turn));
     }
 
     static bool before(const Candidate& a, const Candidate& b) {
@@ -167,6 +220,10 @@ private:
     std::size_t reach_ = 0;
     bool isLarge_ = false;
     bool firstIsOpen_ = false;  // the first cluster, begun before the stretch, is not closed yet
+    std::size_t smallSinceLarge_ = 0;  // small clusters settled since the last large one closed
+    const DominatedPatterns* dominated_;
+    std::size_t largeUntilDominated_;  // occurrences in large clusters before dominatedBits_ is set
+    const std::uint64_t* dominatedBits_;
 };
 
 }  // namespace LinkEngineDetail

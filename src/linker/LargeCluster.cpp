@@ -40,7 +40,17 @@ std::uint64_t maskOf(std::uint32_t begin, std::uint32_t end) {
 
 }  // namespace
 
+void LargeCluster::releaseHeldBefore(std::uint64_t position) {
+    for (; heldReleased_ < held_.size() && MatchList::unpack(held_[heldReleased_]).begin < position; ++heldReleased_)
+        settled_.push_back(held_[heldReleased_]);
+    if (heldReleased_ == held_.size()) {
+        held_.clear();
+        heldReleased_ = 0;
+    }
+}
+
 void LargeCluster::takePending(std::vector<Occurrence>& into) {
+    releaseHeldBefore(UINT64_MAX);
     into.insert(into.end(), window_.begin(), window_.end());
     window_.clear();
     claims_.clear();
@@ -126,6 +136,7 @@ void LargeCluster::decideUpTo(std::uint32_t limit) {
     for (std::size_t i = 0; i < window_.size(); ++i) {
         const Occurrence& o = window_[i];
         if (fate_[i] == Fate::taken) {
+            releaseHeldBefore(o.start);
             if (settled_.empty() || MatchList::unpack(settled_.back()).begin < o.start)
                 settled_.push_back(MatchList::pack(o.start, o.turn));
             else
@@ -136,6 +147,7 @@ void LargeCluster::decideUpTo(std::uint32_t limit) {
         }
     }
     window_.resize(kept);
+    if (kept == 0) releaseHeldBefore(UINT64_MAX);
     // Claims before every occurrence still to decide are no longer needed.
     if (kept == 0 && limit == noLimit) {
         claims_.clear();

@@ -61,12 +61,26 @@ public:
     // Occurrences in a window; tests set a small one, so that short texts take many windows.
     void setWindowOccurrences(std::size_t n) { windowOccurrences_ = firstWindowOccurrences_ = n; }
 
+    // How many occurrences wait for a decision.
+    std::size_t size() const { return window_.size(); }
+
+    // A match settled apart from the window (a small cluster, settled on the spot), which
+    // overlaps none of the window's occurrences. While occurrences wait, it is held, and it
+    // goes to `settled` in its place among the window's matches once those before it are
+    // decided.
+    void settleApart(MatchList::Packed m) {
+        if (window_.empty()) settled_.push_back(m);
+        else held_.push_back(m);
+    }
+
 private:
     static constexpr std::uint32_t noLimit = UINT32_MAX;
 
     enum class Fate : std::uint8_t { uncertain, rejected, taken };
 
     void sortByTurn();
+    // Moves the held matches that begin before `position` to `settled`.
+    void releaseHeldBefore(std::uint64_t position);
 
     std::vector<MatchList::Packed>& settled_;
     std::vector<LinkEngine::Match>& outOfOrder_;
@@ -81,6 +95,8 @@ private:
     std::uint32_t claimsBase_ = 0;
     std::uint32_t leftLimit_ = 0;
     std::vector<Occurrence> claimed_;  // turn unused
+    std::vector<MatchList::Packed> held_;  // in text order; heldReleased_ of them gone already
+    std::size_t heldReleased_ = 0;
 };
 
 }  // namespace LinkEngineDetail

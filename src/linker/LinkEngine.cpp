@@ -111,6 +111,26 @@ private:
     }
 
 
+    // Where no filter applies and every pattern takes the table's turn (most texts), the
+    // settler is made for that, with no test per occurrence, and may leave out the patterns
+    // that are never taken.
+    void settleDuringFirstPass() {
+        const std::size_t threads = threadsFor(text_.size(), options_.threads);
+        LinkEngineDetail::SettledMatches settled;
+        if (!protectsBytes_ && !options_.wholeWords && !isEdge_ && turnOverrides_.empty()) {
+            const std::vector<std::size_t>& firstKeyword = table_.firstKeyword;
+            settled = LinkEngineDetail::settleInFirstPass(
+                text_, *table_.automaton, keywords_, threads, [&](std::uint32_t p) { return firstKeyword[p]; },
+                [](std::size_t, std::size_t) { return true; }, table_.dominated.get());
+        } else {
+            settled = LinkEngineDetail::settleInFirstPass(
+                text_, *table_.automaton, keywords_, threads, [this](std::uint32_t p) { return turnOf(p); },
+                [this](std::size_t q, std::size_t length) { return mightTake(q, length); }, nullptr);
+        }
+        settledParts_ = std::move(settled.inOrder);
+        matches_ = std::move(settled.chosen);
+    }
+
     // Whether some keyword's scan might take [q, q + length) before any match is chosen.
     bool mightTake(std::size_t q, std::size_t length) const {
         return (!protectsBytes_ || fitsInSegment(q, length)) && (!options_.wholeWords || standsAlone(q, length)) &&
@@ -182,12 +202,7 @@ private:
     template <class Offset>
     void choose() {
         if (settlesInFirstPass()) {
-            LinkEngineDetail::SettledMatches settled = LinkEngineDetail::settleInFirstPass(
-                text_, *table_.automaton, keywords_, threadsFor(text_.size(), options_.threads),
-                [this](std::uint32_t p) { return turnOf(p); },
-                [this](std::size_t q, std::size_t length) { return mightTake(q, length); });
-            settledParts_ = std::move(settled.inOrder);
-            matches_ = std::move(settled.chosen);
+            settleDuringFirstPass();
             return;
         }
         std::vector<FirstPassPart<Offset>> parts = firstPassParts<Offset>();

@@ -1,6 +1,7 @@
 #pragma once
 // Internal to the engine: what a PreparedTable holds. Built once, then only read, by any
 // number of threads at once.
+#include "DominatedPatterns.h"
 #include "KeywordAutomaton.h"
 #include "LinkedText.h"
 #include "PreparedTable.h"
@@ -48,6 +49,7 @@ struct PreparedParts {
 
     // Over the patterns, every one of them reported; none without patterns.
     std::unique_ptr<KeywordAutomaton> automaton;
+    std::unique_ptr<DominatedPatterns> dominated;  // with the automaton
 
     std::optional<AnchorHeads> heads;  // with links only
 };

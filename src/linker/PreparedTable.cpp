@@ -72,6 +72,7 @@ PreparedParts::PreparedParts(std::vector<std::string> keywordList, const CodePag
         if (keywords.size() <= UINT32_MAX)
             for (std::size_t p = 0; p < patterns.size(); ++p)
                 automaton->setTag(static_cast<std::uint32_t>(p), static_cast<std::uint32_t>(firstKeyword[p]));
+        dominated = std::make_unique<DominatedPatterns>(*automaton, patterns, firstKeyword);
     }
 }
 

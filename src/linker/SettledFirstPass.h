@@ -35,18 +35,20 @@ struct SettledMatches {
     std::vector<LinkEngine::Match> chosen;                 // the others, in no order
 };
 
-// Every pattern reported by the automaton; turnOf and mightTake as for ClusterSettler.
+// Every pattern reported by the automaton; turnOf, mightTake and dominated as for
+// ClusterSettler.
 template <class TurnOf, class MightTake>
 SettledMatches settleInFirstPass(std::string_view text, const KeywordAutomaton& automaton,
                                  std::span<const std::string> keywords, std::size_t threads, TurnOf turnOf,
-                                 MightTake mightTake) {
+                                 MightTake mightTake, const DominatedPatterns* dominated) {
     std::vector<SettlingStretch> stretches = settlingStretches(text, automaton, threads);
     runSideBySide(stretches.size(), threads, [&](std::size_t i) {
         SettlingStretch& s = stretches[i];
         // Article-like text has a match every 15 bytes or so: room for that from the start
         // spares copies as the list grows.
         s.settled.settled.reserve(std::min<std::size_t>((s.to - s.from) / 12, 8 << 20));
-        ClusterSettler<TurnOf, MightTake> settler(automaton, turnOf, mightTake, s.settled, s.openStart ? s.from : 0);
+        ClusterSettler<TurnOf, MightTake> settler(automaton, turnOf, mightTake, s.settled, s.openStart ? s.from : 0,
+                                                  dominated);
         automaton.scan(text, s.from, s.to,
                        [&](std::uint32_t p, std::size_t start, std::size_t reach) { settler.add(p, start, reach); });
         settler.finish(i + 1 < stretches.size() && stretches[i + 1].openStart);

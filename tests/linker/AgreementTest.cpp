@@ -216,6 +216,34 @@ TEST(Agreement, LongTexts) {
     }
 }
 
+// Words of a few letters and phrases of them over text made of the same words, long enough
+// that large clusters are many: then the patterns with an earlier one inside them are left
+// out, and large clusters closed one after another are decided together, with the small
+// ones between them settled apart. On one thread and on several.
+TEST(Agreement, DenseWordsAndPhrases) {
+    for (std::uint64_t seed = 0; seed < 3; ++seed) {
+        SeededRandom random(seed);
+        std::vector<std::string> words;
+        for (int i = 0; i < 24; ++i) words.push_back(randomString(random, "abcd", 3) + "abcd"[random.below(4)]);
+        std::string text;
+        while (text.size() < (96 << 10)) text += words[random.below(words.size())] + (random.chance(10) ? ". " : " ");
+        std::vector<KeywordEntry> entries;
+        for (int i = 0; i < 60; ++i) {
+            std::string keyword = words[random.below(words.size())];
+            if (random.chance(30)) keyword = keyword.substr(random.below(keyword.size()));
+            else if (random.chance(50)) keyword += " " + words[random.below(words.size())];
+            entries.push_back({keyword, std::to_string(i)});
+        }
+        const CodePage cp = CodePage::singleByte();
+        const std::string expected = ReferenceLinker::insertLinks(text, entries, cp, {});
+        for (const std::size_t threads : {1, 2, 4}) {
+            LinkEngine::Options options;
+            options.threads = threads;
+            ASSERT_EQ(LinkEngine::insertLinks(text, entries, cp, options), expected) << "seed " << seed << " threads " << threads;
+        }
+    }
+}
+
 // Longer texts where stretches of words with few occurrences alternate with stretches over
 // two letters where occurrences overlap everywhere, so that one text mixes occurrences that
 // stand apart, small clusters of overlapping ones, and clusters too large to settle apart.

@@ -1,6 +1,7 @@
 // Clusters settled in windows against the plain rule: occurrences taken in their turns
 // (turn, start), each that overlaps none taken before. Windows of a few occurrences, so that
-// most are decided only after several windows, or out of order.
+// most are decided only after several windows, or out of order; matches settled apart
+// between clusters come out in their places among the window's.
 #include "LargeCluster.h"
 #include "SeededRandom.h"
 
@@ -61,10 +62,18 @@ TEST(LargeCluster, WindowsAgreeWithThePlainRule) {
         // No occurrence added later starts before the reach; sometimes it is less than that.
         std::vector<std::uint32_t> laterStart(all.size() + 1, UINT32_MAX);
         for (std::size_t i = all.size(); i-- > 0;) laterStart[i] = std::min(laterStart[i + 1], all[i].start);
+        // Between clusters, now and then a match settled apart, one byte long.
+        std::vector<LinkEngine::Match> apart;
+        std::uint32_t endSoFar = 0;
         for (std::size_t i = 0; i < all.size(); ++i) {
             std::uint32_t reach = laterStart[i + 1];
             if (random.chance(30)) reach -= std::min<std::uint32_t>(reach, static_cast<std::uint32_t>(random.below(4)));
             cluster.add(all[i].turn, all[i].start + 1, all[i].end + 1, reach == UINT32_MAX ? reach : reach + 1);
+            endSoFar = std::max(endSoFar, all[i].end);
+            if (endSoFar < laterStart[i + 1] && laterStart[i + 1] != UINT32_MAX && random.chance(30)) {
+                apart.push_back({endSoFar, 1000 + i});
+                cluster.settleApart(MatchList::pack(endSoFar + 1, 1000 + i));
+            }
         }
         cluster.finish();
         std::vector<LinkEngine::Match> got;
@@ -75,7 +84,9 @@ TEST(LargeCluster, WindowsAgreeWithThePlainRule) {
         }
         for (const LinkEngine::Match& m : outOfOrder) got.push_back({m.begin - 1, m.entry});
         std::ranges::sort(got, {}, &LinkEngine::Match::begin);
-        const std::vector<LinkEngine::Match> expected = plainRule(all);
+        std::vector<LinkEngine::Match> expected = plainRule(all);
+        expected.insert(expected.end(), apart.begin(), apart.end());
+        std::ranges::sort(expected, {}, &LinkEngine::Match::begin);
         ASSERT_EQ(got.size(), expected.size()) << "seed " << seed;
         for (std::size_t i = 0; i < got.size(); ++i)
             ASSERT_TRUE(got[i].begin == expected[i].begin && got[i].entry == expected[i].entry) << "seed " << seed << " match " << i;

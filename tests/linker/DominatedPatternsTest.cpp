@@ -1,0 +1,48 @@
+// Which patterns are never taken: those with another pattern inside them whose turn comes
+// first, wherever it lies in them.
+#include "DominatedPatterns.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using LinkEngineDetail::DominatedPatterns;
+using LinkEngineDetail::KeywordAutomaton;
+
+struct DominatedCase {
+    const char* what;
+    std::vector<std::string_view> patterns;
+    std::vector<std::size_t> turns;
+    std::vector<bool> dominated;
+};
+
+const DominatedCase dominatedCases[] = {
+    {"a later pattern inside an earlier one leaves it be", {"cat", "at"}, {0, 1}, {false, false}},
+    {"an earlier one at the end", {"cat", "at"}, {1, 0}, {true, false}},
+    {"an earlier one at the start", {"cat", "ca"}, {1, 0}, {true, false}},
+    {"an earlier one in the middle, through failure links", {"scatter", "at", "tt"}, {2, 3, 1}, {true, false, false}},
+    {"one earlier and one later inside", {"abc", "a", "c"}, {1, 2, 0}, {true, false, false}},
+    {"patterns that only overlap", {"ab", "bc"}, {1, 0}, {false, false}},
+    {"a chain of suffixes", {"aaa", "aa", "a"}, {0, 1, 2}, {false, false, false}},
+    {"the same chain, shortest first", {"aaa", "aa", "a"}, {2, 1, 0}, {true, true, false}},
+};
+
+TEST(DominatedPatterns, PatternsWithAnEarlierOneInside) {
+    std::uint8_t identity[256];
+    for (unsigned b = 0; b < 256; ++b) identity[b] = static_cast<std::uint8_t>(b);
+    for (const DominatedCase& c : dominatedCases) {
+        SCOPED_TRACE(c.what);
+        KeywordAutomaton automaton(c.patterns, identity, 1 << 16, "");
+        automaton.reportOnly(std::vector<bool>(c.patterns.size(), true));
+        const DominatedPatterns dominated(automaton, c.patterns, c.turns);
+        const std::uint64_t* bits = dominated.bits();
+        for (std::uint32_t p = 0; p < c.patterns.size(); ++p)
+            EXPECT_EQ(DominatedPatterns::has(bits, p), c.dominated[p]) << c.patterns[p];
+    }
+}
+
+}  // namespace

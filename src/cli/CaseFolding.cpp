@@ -49,6 +49,23 @@ std::string fold(std::string_view utf8) {
     return out;
 }
 
+bool foldsAsAscii(std::string_view utf8) {
+    for (std::size_t at = 0; at < utf8.size();) {
+        if (at % 64 == 0 && utf8.size() - at >= 64 && Utf8::isAsciiBlock(utf8.data() + at)) {
+            at += 64;
+            continue;
+        }
+        if (static_cast<unsigned char>(utf8[at]) < 0x80) {
+            ++at;
+            continue;
+        }
+        const Utf8::Character c = Utf8::decodeAt(utf8, at);
+        if (c.valid && fold(c.code) != c.code) return false;
+        at += c.size;
+    }
+    return true;
+}
+
 FoldedText::FoldedText(std::string_view utf8) {
     folded_.reserve(utf8.size());
     forEachFolded(utf8, [&](std::size_t, const Utf8::Character& c, std::string_view f) {

@@ -13,6 +13,10 @@ char32_t fold(char32_t c);  // fold(U'Ü') == U'ü', fold(U'\u212A') == U'k'
 
 std::string fold(std::string_view utf8);  // fold("ZÜRICH") == "zürich"
 
+// Whether folding the text changes no character but ASCII letters ("Zürich", not "ZÜRICH"):
+// then matching with ASCII letters compared whatever their case is matching its folded copy.
+bool foldsAsAscii(std::string_view utf8);
+
 // A text folded, and where its characters came from. A few characters fold to one of
 // another UTF-8 length (U+212A KELVIN SIGN, three bytes, to "k"); only then do offsets
 // differ, and the maps between them are kept.

@@ -59,6 +59,10 @@ private:
     HtmlSkipRules skipRules() const;
     bool isPlain(bool utf8) const;
     const Prepared& prepared(bool utf8) const;
+    // Links what is not the engine alone; the output goes to write(), or into `whole` when
+    // given (which write() fills as well).
+    std::size_t linkThroughView(std::string_view text, std::span<const std::size_t> skipped, bool utf8,
+                                const std::function<void(std::string_view)>& write, std::string* whole) const;
 
     const CliSettings& settings_;
     std::vector<KeywordEntry> entries_;

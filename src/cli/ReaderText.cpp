@@ -11,26 +11,35 @@ constexpr char undecodable = '\xFF';
 
 }  // namespace
 
-ReaderText::ReaderText(std::string_view page, const HtmlScan& scan, bool utf8) {
-    text_.reserve(page.size());
+ReaderText::ReaderText(std::string_view page, const HtmlScan& scan, bool utf8) : page_(page) {
     std::size_t at = 0;
     if (page.starts_with(Utf8::byteOrderMark)) {
         replacements_.push_back({0, 0, 0, Utf8::byteOrderMark.size()});
-        at = Utf8::byteOrderMark.size();
+        at = viewStart_ = Utf8::byteOrderMark.size();
     }
+    // Until a reference is decoded, the view is the page's own bytes from viewStart_ on, and
+    // nothing is copied: most pages of a site and most of a large page need no copy.
+    auto keepUpTo = [&](std::size_t end) {
+        if (copied_) text_.append(page.substr(at, end - at));
+        at = end;
+    };
+    auto startCopy = [&] {
+        if (copied_) return;
+        text_.reserve(page.size() - viewStart_);
+        text_.assign(page.substr(viewStart_, at - viewStart_));
+        copied_ = true;
+    };
     // References are decoded in the stretches between protected ranges.
     auto decodeUpTo = [&](std::size_t end) {
         while (at < end) {
-            const std::size_t copyEnd = std::min(page.substr(0, end).find('&', at), end);
-            text_.append(page.substr(at, copyEnd - at));
-            at = copyEnd;
+            keepUpTo(std::min(page.substr(0, end).find('&', at), end));
             if (at == end) return;
             const CharacterReference r = readCharacterReference(page.substr(at, end - at), ReferencePlace::text);
             if (r.length == 0) {
-                text_.push_back('&');
-                ++at;
+                keepUpTo(at + 1);
                 continue;
             }
+            startCopy();
             const std::size_t textBegin = text_.size();
             if (r.first == 0xA0 && r.second == 0) {
                 text_.push_back(' ');
@@ -51,9 +60,7 @@ ReaderText::ReaderText(std::string_view page, const HtmlScan& scan, bool utf8) {
     std::vector<LinkEngine::ByteRange> decodedProtected;
     for (const LinkEngine::ByteRange& p : scan.protectedRanges) {
         decodeUpTo(std::max(p.begin, at));
-        const std::size_t begin = std::max(p.begin, at);
-        if (p.end > begin) text_.append(page.substr(begin, p.end - begin));
-        at = std::max(at, p.end);
+        if (p.end > at) keepUpTo(std::min(p.end, page.size()));
     }
     decodeUpTo(page.size());
 
@@ -77,6 +84,15 @@ bool ReaderText::isPageBoundary(std::size_t offset) const {
     return !r || offset == r->textBegin || offset >= r->textBegin + r->textLength;
 }
 
+bool ReaderText::hasInnerOffsets() const {
+    return std::ranges::any_of(replacements_, [](const Replacement& r) { return r.textLength > 1; });
+}
+
+void ReaderText::clearInnerOffsets(Utf8::Boundaries& offsets) const {
+    for (const Replacement& r : replacements_)
+        for (std::size_t p = r.textBegin + 1; p < r.textBegin + r.textLength; ++p) offsets.clear(p);
+}
+
 std::size_t ReaderText::pageOffset(std::size_t offset) const {
     const Replacement* r = replacementAtOrBefore(offset);
     if (!r) return offset;
@@ -97,6 +113,10 @@ bool isValidUtf8(std::string_view bytes) {
     const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t size = bytes.size();
     for (std::size_t i = 0; i < size;) {
+        if (i % 64 == 0 && size - i >= 64 && Utf8::isAsciiBlock(bytes.data() + i)) {
+            i += 64;
+            continue;
+        }
         if (b[i] < 0x80) {
             ++i;
             continue;

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
+#include <thread>
 
 namespace WordBreaks {
 namespace {
@@ -227,14 +229,25 @@ std::vector<bool> boundaries(std::span<const std::uint8_t> classes) {
     return result;
 }
 
-Utf8::Boundaries wordBoundaries(std::string_view utf8, std::span<const LinkEngine::ByteRange> transparent) {
-    Utf8::Boundaries result(utf8.size());
-    CountedCharacters characters(utf8, transparent);
+namespace {
+
+// Marks the boundaries of the characters that start in [from, stop): from 0, or from a cut
+// that cutAt chose, where the walk can take up its state from the two bytes before.
+void walkPart(std::string_view utf8, std::span<const LinkEngine::ByteRange> transparent, std::size_t from, std::size_t stop,
+              Utf8::Boundaries& result) {
+    const auto rangesFrom = std::ranges::lower_bound(transparent, from, {}, &LinkEngine::ByteRange::begin);
+    CountedCharacters characters(utf8, transparent.subspan(static_cast<std::size_t>(rangesFrom - transparent.begin())));
     BoundaryWalk walk;
     CountedCharacters::Character c{}, before{};
-    bool first = true;
+    bool first = from == 0;
+    const auto classAt = [&](std::size_t at) { return asciiClasses[static_cast<unsigned char>(utf8[at])]; };
+    if (!first) {
+        walk.resume(classAt(from - 2), classAt(from - 1));
+        before = {from - 1, 1, classAt(from - 1)};
+        characters.jumpTo(from);
+    }
     // Character i's boundary holds from the end of character i - 1 up to its start.
-    std::size_t previousEnd = 0;
+    std::size_t previousEnd = from;
     auto markUpTo = [&](std::size_t start) {
         for (std::size_t p = previousEnd; p <= start; ++p) result.set(p);
     };
@@ -243,18 +256,17 @@ Utf8::Boundaries wordBoundaries(std::string_view utf8, std::span<const LinkEngin
                Utf8::isAsciiBlock(utf8.data() + at);
     };
     std::size_t blockStart = utf8.size();  // the block being walked, where its first two characters are
-    while (characters.next(c)) {
+    while (characters.next(c) && c.start < stop) {
         if (c.start == blockStart + 2) {
             // The block's inner bytes at once; its last one goes through the rules below, with
             // its neighbours' classes.
-            const char* bytes = utf8.data() + blockStart;
-            result.setInBlock(blockStart, asciiBlocks.innerBoundaries(bytes));
-            const auto classAt = [&](std::size_t i) { return asciiClasses[static_cast<unsigned char>(bytes[i])]; };
-            walk.resume(classAt(AsciiBlocks::size - 3), classAt(AsciiBlocks::size - 2));
-            before = {blockStart + AsciiBlocks::size - 2, 1, classAt(AsciiBlocks::size - 2)};
-            c = {blockStart + AsciiBlocks::size - 1, 1, classAt(AsciiBlocks::size - 1)};
-            characters.jumpTo(c.start + 1);
-            previousEnd = c.start;
+            result.setInBlock(blockStart, asciiBlocks.innerBoundaries(utf8.data() + blockStart));
+            const std::size_t last = blockStart + AsciiBlocks::size - 1;
+            walk.resume(classAt(last - 2), classAt(last - 1));
+            before = {last - 1, 1, classAt(last - 1)};
+            c = {last, 1, classAt(last)};
+            characters.jumpTo(last + 1);
+            previousEnd = last;
             blockStart = utf8.size();
         } else if (asciiBlocks.usable() && isAsciiBlockAhead(c.start)) {
             blockStart = c.start;
@@ -271,7 +283,40 @@ Utf8::Boundaries wordBoundaries(std::string_view utf8, std::span<const LinkEngin
         before = c;
         previousEnd = c.start + c.size;
     }
-    markUpTo(utf8.size());  // WB2
+    if (stop == utf8.size()) markUpTo(utf8.size());  // WB2
+}
+
+// A place at or after `at`, a multiple of 64 (so that the parts' bits lie in words of their
+// own), where the two characters before and the two after are ASCII and read (outside the
+// transparent ranges): the walk's state there follows from them. 0 when there is none nearby.
+std::size_t cutAt(std::string_view utf8, std::span<const LinkEngine::ByteRange> transparent, std::size_t at) {
+    constexpr std::size_t lookFor = 4096;
+    for (std::size_t q = (at + 63) / 64 * 64; q < at + lookFor && q + 2 <= utf8.size(); q += 64) {
+        if (q < 2 || !asciiBlocks.usable()) continue;
+        const bool ascii = std::ranges::all_of(utf8.substr(q - 2, 4), [](char b) { return static_cast<unsigned char>(b) < 0x80; });
+        // The last range that begins before q + 2 must end by q - 2.
+        const auto after = std::ranges::lower_bound(transparent, q + 2, {}, &LinkEngine::ByteRange::begin);
+        if (ascii && (after == transparent.begin() || std::prev(after)->end <= q - 2)) return q;
+    }
+    return 0;
+}
+
+}  // namespace
+
+Utf8::Boundaries wordBoundaries(std::string_view utf8, std::span<const LinkEngine::ByteRange> transparent) {
+    Utf8::Boundaries result(utf8.size());
+    // A long text is walked in parts side by side, one for each thread the machine runs.
+    constexpr std::size_t partBytes = 1 << 20;
+    const std::size_t parts = std::clamp<std::size_t>(utf8.size() / partBytes, 1, std::max(1u, std::thread::hardware_concurrency()));
+    std::vector<std::size_t> cuts = {0};
+    for (std::size_t k = 1; k < parts; ++k)
+        if (const std::size_t q = cutAt(utf8, transparent, utf8.size() / parts * k); q > cuts.back()) cuts.push_back(q);
+    cuts.push_back(utf8.size());
+    std::vector<std::thread> others;
+    for (std::size_t k = 1; k + 1 < cuts.size(); ++k)
+        others.emplace_back(walkPart, utf8, transparent, cuts[k], cuts[k + 1], std::ref(result));
+    walkPart(utf8, transparent, 0, cuts[1], result);
+    for (std::thread& t : others) t.join();
     return result;
 }
 

@@ -55,10 +55,11 @@ TEST(WordBoundaries, Table) {
 Utf8::Boundaries boundariesFromClasses(std::string_view text, const std::vector<LinkEngine::ByteRange>& transparent) {
     std::vector<std::uint8_t> classes;
     std::vector<std::size_t> starts, ends;
+    auto tag = transparent.begin();
     for (std::size_t at = 0; at < text.size();) {
-        const auto inside = std::ranges::find_if(transparent, [&](const auto& r) { return r.begin <= at && at < r.end; });
-        if (inside != transparent.end()) {
-            at = inside->end;
+        while (tag != transparent.end() && tag->end <= at) ++tag;
+        if (tag != transparent.end() && tag->begin <= at) {
+            at = tag->end;
             continue;
         }
         const Utf8::Character c = Utf8::decodeAt(text, at);
@@ -86,18 +87,20 @@ TEST(WordBoundaries, AgreeWithTheRulesOverClassesOnRandomTexts) {
         "York, 3.14 e.g. a:b x_y 1,000; ",
     };
     SeededRandom random(29);
-    for (int round = 0; round < 300; ++round) {
+    for (int round = 0; round < 301; ++round) {
         std::string text;
         std::vector<LinkEngine::ByteRange> tags;
-        for (std::size_t n = random.below(120); n > 0; --n) {
+        // The last text is long enough to be walked in parts on several threads.
+        for (std::size_t n = round < 300 ? random.below(120) : 420000; n > 0; --n) {
             const std::string_view piece = pieces[random.below(std::size(pieces))];
             if (piece.starts_with('<') && random.chance(80)) tags.push_back({text.size(), text.size() + piece.size()});
             text += piece;
         }
         const Utf8::Boundaries expected = boundariesFromClasses(text, tags);
         const Utf8::Boundaries actual = WordBreaks::wordBoundaries(text, tags);
-        for (std::size_t p = 0; p <= text.size(); ++p)
-            ASSERT_EQ(actual.at(p), expected.at(p)) << "offset " << p << " of round " << round << ": " << text;
+        std::size_t p = 0;
+        while (p <= text.size() && actual.at(p) == expected.at(p)) ++p;
+        ASSERT_GT(p, text.size()) << "offset " << p << " of round " << round << ": " << text.substr(p < 100 ? 0 : p - 100, 200);
     }
 }
 

@@ -11,6 +11,24 @@ constexpr char undecodable = '\xFF';
 
 }  // namespace
 
+// For page offsets outside references, asked in ascending order: the replacements before
+// each are walked once for all.
+class ReaderText::TextOffsets {
+public:
+    explicit TextOffsets(const std::vector<Replacement>& replacements) : replacements_(replacements) {}
+
+    std::size_t operator()(std::size_t pageOffset) {
+        while (next_ < replacements_.size() && replacements_[next_].pageBegin + replacements_[next_].pageLength <= pageOffset) ++next_;
+        if (next_ == 0) return pageOffset;
+        const Replacement& r = replacements_[next_ - 1];
+        return r.textBegin + r.textLength + (pageOffset - r.pageBegin - r.pageLength);
+    }
+
+private:
+    const std::vector<Replacement>& replacements_;
+    std::size_t next_ = 0;
+};
+
 ReaderText::ReaderText(std::string_view page, const HtmlScan& scan, bool utf8) : page_(page) {
     std::size_t at = 0;
     if (page.starts_with(Utf8::byteOrderMark)) {
@@ -64,14 +82,16 @@ ReaderText::ReaderText(std::string_view page, const HtmlScan& scan, bool utf8) :
     }
     decodeUpTo(page.size());
 
+    TextOffsets protectedOffsets(replacements_);
     for (const LinkEngine::ByteRange& p : scan.protectedRanges) {
-        const LinkEngine::ByteRange r{textOffset(p.begin), textOffset(p.end)};
+        const LinkEngine::ByteRange r{protectedOffsets(p.begin), protectedOffsets(p.end)};
         if (r.begin < r.end) decodedProtected.push_back(r);
     }
     // The undecodable references' bytes (in pages of other code pages only) join the list,
     // which the engine takes in any order.
     protected_.insert(protected_.end(), decodedProtected.begin(), decodedProtected.end());
-    for (const LinkEngine::ByteRange& m : scan.inlineMarkup) inlineMarkup_.push_back({textOffset(m.begin), textOffset(m.end)});
+    TextOffsets markupOffsets(replacements_);
+    for (const LinkEngine::ByteRange& m : scan.inlineMarkup) inlineMarkup_.push_back({markupOffsets(m.begin), markupOffsets(m.end)});
 }
 
 const ReaderText::Replacement* ReaderText::replacementAtOrBefore(std::size_t offset) const {
@@ -98,15 +118,6 @@ std::size_t ReaderText::pageOffset(std::size_t offset) const {
     if (!r) return offset;
     if (offset == r->textBegin && r->textLength > 0) return r->pageBegin;
     return r->pageBegin + r->pageLength + (offset - r->textBegin - r->textLength);
-}
-
-// For page offsets outside references.
-std::size_t ReaderText::textOffset(std::size_t pageOffset) const {
-    const auto after = std::ranges::upper_bound(replacements_, pageOffset, {},
-                                                [](const Replacement& r) { return r.pageBegin + r.pageLength; });
-    if (after == replacements_.begin()) return pageOffset;
-    const Replacement& r = *(after - 1);
-    return r.textBegin + r.textLength + (pageOffset - r.pageBegin - r.pageLength);
 }
 
 bool isValidUtf8(std::string_view bytes) {

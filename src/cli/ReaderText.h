@@ -51,7 +51,7 @@ private:
         std::size_t pageBegin, pageLength;
     };
     const Replacement* replacementAtOrBefore(std::size_t offset) const;
-    std::size_t textOffset(std::size_t pageOffset) const;
+    class TextOffsets;
 
     std::string_view page_;
     std::size_t viewStart_ = 0;  // behind a left-out byte order mark

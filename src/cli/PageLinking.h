@@ -9,8 +9,9 @@
 //   - in UTF-8, matches begin and end at character boundaries only (an invalid byte is a
 //     character of its own); --whole-words asks for word boundaries by Unicode's rules
 //     (WordBreaks.h), reading inline markup as absent, and --ignore-case compares the
-//     texts as Unicode simple case folding folds them (CaseFolding.h), on a folded copy
-//     whose matches are mapped back;
+//     texts as Unicode simple case folding folds them (CaseFolding.h): the keywords folded,
+//     the text's ASCII letters compared whatever their case, and where other characters
+//     of the text fold, a folded copy whose matches are mapped back;
 //   - the limits, counted with the page's existing anchors (LinkLimits.h);
 //   - the markup around the page's own bytes of each match: the engine's anchor, its link
 //     escaped with --html, or a template (AnchorTemplate.h).

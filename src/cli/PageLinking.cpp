@@ -105,10 +105,13 @@ std::size_t PageLinker::linkThroughView(std::string_view text, std::span<const s
     if (s.html) {
         scan = scanHtml(text, skipRules());
         reader.emplace(text, *scan, utf8);
+        scan->protectedRanges = {};  // the reader has them, in its offsets
+        scan->inlineMarkup = {};
     }
     const std::string_view view = reader ? reader->text() : text;
-    std::vector<LinkEngine::ByteRange> protectedRanges;
+    std::span<const LinkEngine::ByteRange> protectedRanges;
     if (reader) protectedRanges = reader->protectedRanges();
+    std::vector<LinkEngine::ByteRange> foldedProtected;  // in offsets of the folded copy
 
     // In UTF-8, matches start and end at the edges: character boundaries, or word
     // boundaries, and never inside what one reference decoded to. With --ignore-case the
@@ -124,8 +127,10 @@ std::size_t PageLinker::linkThroughView(std::string_view text, std::span<const s
         if (reader) reader->clearInnerOffsets(edges);
         if (s.linking.ignoreCase && !CaseFolding::foldsAsAscii(view)) {
             folded.emplace(view);
-            for (LinkEngine::ByteRange& r : protectedRanges)
-                r = {folded->foldedOffset(std::min(r.begin, view.size())), folded->foldedOffset(std::min(r.end, view.size()))};
+            for (const LinkEngine::ByteRange& r : protectedRanges)
+                foldedProtected.push_back(
+                    {folded->foldedOffset(std::min(r.begin, view.size())), folded->foldedOffset(std::min(r.end, view.size()))});
+            protectedRanges = foldedProtected;
         }
         if (folded)
             textSettings.isEdge = [&](std::size_t p) {

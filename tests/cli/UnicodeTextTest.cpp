@@ -153,6 +153,18 @@ TEST(CaseFolding, FoldedTextMapsOffsetsBack) {
     EXPECT_EQ(folded.originalOffset(4), CaseFolding::FoldedText::npos);  // inside a character
 }
 
+TEST(CaseFolding, FoldedTextMapsOffsetsAroundCharactersOfTheSameLength) {
+    // Ü (2 bytes, folds to ü), KELVIN SIGN (3 -> 1), é (2, stays), a stray continuation byte.
+    const std::string text = "\xC3\x9C\xE2\x84\xAA\xC3\xA9\x80z";
+    const CaseFolding::FoldedText folded(text);
+    EXPECT_EQ(folded.text(), "\xC3\xBCk\xC3\xA9\x80z");
+    const std::size_t npos = CaseFolding::FoldedText::npos;
+    const std::size_t originalAt[] = {0, npos, 2, 5, npos, 7, 8, 9};  // for each folded offset 0..7
+    for (std::size_t f = 0; f < std::size(originalAt); ++f) EXPECT_EQ(folded.originalOffset(f), originalAt[f]) << f;
+    const std::size_t foldedAt[] = {0, 0, 2, 2, 2, 3, 3, 5, 6, 7};  // for each original offset 0..9
+    for (std::size_t o = 0; o < std::size(foldedAt); ++o) EXPECT_EQ(folded.foldedOffset(o), foldedAt[o]) << o;
+}
+
 TEST(Utf8, InvalidSequencesAreSingleBytes) {
     struct Case {
         std::string_view text;

@@ -1,8 +1,9 @@
 #include "HtmlElementKinds.h"
 
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
-#include <unordered_map>
 
 // Each name's groups as bits of one word, looked up once per question.
 namespace {
@@ -22,12 +23,48 @@ enum Kind : std::uint32_t {
     isHeadContentBit = 1u << 11,
 };
 
-const std::unordered_map<std::string_view, std::uint32_t, HtmlElementKinds::NameHash>& kinds() {
-    static const auto table = [] {
-        std::unordered_map<std::string_view, std::uint32_t, HtmlElementKinds::NameHash> t;
-        auto add = [&](std::uint32_t bit, std::initializer_list<std::string_view> names) {
-            for (std::string_view n : names) t[n] |= bit;
-        };
+// Every tag asks several of these questions: the names sit in a small open-addressed table,
+// each slot holding the name itself, so that a question is a hash and a compare or two.
+class KindTable {
+public:
+    void add(std::uint32_t bit, std::initializer_list<std::string_view> names) {
+        for (const std::string_view name : names) {
+            Slot& slot = slots_[indexOf(name)];
+            slot.size = static_cast<std::uint8_t>(name.size());
+            std::memcpy(slot.name, name.data(), name.size());
+            slot.bits |= bit;
+        }
+    }
+
+    std::uint32_t bitsOf(std::string_view name) const {
+        if (name.empty() || name.size() > maxName) return 0;
+        return slots_[indexOf(name)].bits;
+    }
+
+private:
+    static constexpr std::size_t maxName = 15, slotCount = 512;  // four times the names, a power of two
+    struct Slot {
+        char name[maxName] = {};
+        std::uint8_t size = 0;  // 0: empty
+        std::uint32_t bits = 0;
+    };
+
+    // The name's slot, or the empty one where it would go.
+    std::size_t indexOf(std::string_view name) const {
+        const std::uint64_t hash = HtmlElementKinds::NameHash{}(name);
+        for (auto i = static_cast<std::size_t>(hash * 0x9E3779B97F4A7C15u >> 55);; i = (i + 1) % slotCount) {  // 9 bits
+            const Slot& slot = slots_[i];
+            if (slot.size == 0 || (slot.size == name.size() && std::memcmp(slot.name, name.data(), name.size()) == 0)) return i;
+        }
+    }
+
+    std::array<Slot, slotCount> slots_{};
+};
+
+const KindTable& kinds() {
+    static const KindTable table = [] {
+        KindTable t;
+        auto add = [&](std::uint32_t bit, std::initializer_list<std::string_view> names) { t.add(bit, names); };
         add(isVoidBit, {"area", "base", "basefont", "bgsound", "br", "col", "embed", "frame", "hr", "image", "img", "input",
             "keygen", "link", "meta", "param", "source", "track", "wbr"});
         add(isSpecialBit, {"address", "applet", "area", "article", "aside", "base", "basefont", "bgsound", "blockquote", "body", "br",
@@ -62,10 +99,7 @@ const std::unordered_map<std::string_view, std::uint32_t, HtmlElementKinds::Name
     return table;
 }
 
-bool has(std::string_view name, std::uint32_t bit) {
-    const auto found = kinds().find(name);
-    return found != kinds().end() && (found->second & bit) != 0;
-}
+bool has(std::string_view name, std::uint32_t bit) { return (kinds().bitsOf(name) & bit) != 0; }
 
 }  // namespace
 

@@ -57,19 +57,22 @@ const PageLinker::Prepared& PageLinker::prepared(bool utf8) const {
         LinkEngine::Options options = s.linking;
         if (LinkLimitSettings{s.linking.maxPerEntry, s.maxPerLink, s.maxLinks}.any())
             options.maxPerEntry = LinkEngine::Options::unlimited;  // LinkLimits counts
-        // In UTF-8, the engine's byte tests give way to the edges, and case to a folded copy.
-        if (utf8) options.wholeWords = options.ignoreCase = false;
+        // In UTF-8, the engine's byte test of whole words gives way to the edges; the keywords
+        // are case-folded, and so is the text where ASCII letters are not all that fold.
+        if (utf8) options.wholeWords = false;
         for (const KeywordEntry& e : entries_)
             p.matchKeys.push_back(!s.linking.ignoreCase ? e.keyword
                                   : utf8              ? CaseFolding::fold(e.keyword)
                                                       : asciiFolded(e.keyword, codePage_));
         if (LinkLimitSettings{s.linking.maxPerEntry, s.maxPerLink, s.maxLinks}.any()) p.limits.emplace(entries_, p.matchKeys);
-        if (utf8 && s.linking.ignoreCase) {
-            const std::vector<std::string_view> keys(p.matchKeys.begin(), p.matchKeys.end());
-            p.table.emplace(keys, codePage_, options, sample_, textBytes_);
-        } else {
-            p.table.emplace(entries_, codePage_, options, sample_, textBytes_);
-        }
+        // The engine's own anchors serve pages that it can link as they are: their links
+        // escaped with --html, their keywords as matched.
+        std::vector<KeywordEntry> tableEntries;
+        tableEntries.reserve(entries_.size());
+        for (std::size_t i = 0; i < entries_.size(); ++i)
+            tableEntries.push_back({utf8 && s.linking.ignoreCase ? p.matchKeys[i] : entries_[i].keyword,
+                                    s.html ? escapedEntries_[i].link : entries_[i].link});
+        p.table.emplace(tableEntries, codePage_, options, sample_, textBytes_);
     });
     return p;
 }
@@ -79,16 +82,22 @@ std::size_t PageLinker::link(std::string_view text, std::span<const std::size_t>
     const bool utf8 = s.codePage == utf8CodePage || (s.codePage == 0 && s.html && isUtf8Page(text));
     if (isPlain(utf8)) return LinkEngine::insertLinks(text, *prepared(false).table, {{}, skipped}, out);
     out.clear();
-    return link(text, skipped, [&](std::string_view piece) { out += piece; });
+    return linkThroughView(text, skipped, utf8, [&](std::string_view piece) { out += piece; }, &out);
 }
 
 std::size_t PageLinker::link(std::string_view text, std::span<const std::size_t> skipped,
                              const std::function<void(std::string_view)>& write) const {
     const CliSettings& s = settings_;
     const bool utf8 = s.codePage == utf8CodePage || (s.codePage == 0 && s.html && isUtf8Page(text));
+    if (isPlain(utf8)) return LinkEngine::writeLinks(text, *prepared(false).table, {{}, skipped}, write);
+    return linkThroughView(text, skipped, utf8, write, nullptr);
+}
+
+std::size_t PageLinker::linkThroughView(std::string_view text, std::span<const std::size_t> skipped, bool utf8,
+                                        const std::function<void(std::string_view)>& write, std::string* whole) const {
+    const CliSettings& s = settings_;
     const LinkLimitSettings limitSettings{s.linking.maxPerEntry, s.maxPerLink, s.maxLinks};
     const Prepared& table = prepared(utf8);
-    if (isPlain(utf8)) return LinkEngine::writeLinks(text, *table.table, {{}, skipped}, write);
 
     // The text as a reader sees it, with --html.
     std::optional<HtmlScan> scan;
@@ -96,32 +105,50 @@ std::size_t PageLinker::link(std::string_view text, std::span<const std::size_t>
     if (s.html) {
         scan = scanHtml(text, skipRules());
         reader.emplace(text, *scan, utf8);
+        scan->protectedRanges = {};  // the reader has them, in its offsets
+        scan->inlineMarkup = {};
     }
     const std::string_view view = reader ? reader->text() : text;
-    std::vector<LinkEngine::ByteRange> protectedRanges;
+    std::span<const LinkEngine::ByteRange> protectedRanges;
     if (reader) protectedRanges = reader->protectedRanges();
+    std::vector<LinkEngine::ByteRange> foldedProtected;  // in offsets of the folded copy
 
     // In UTF-8, matches start and end at the edges: character boundaries, or word
-    // boundaries. With --ignore-case the engine matches on a folded copy of the view.
+    // boundaries, and never inside what one reference decoded to. With --ignore-case the
+    // engine compares ASCII letters whatever their case; where other characters fold as well,
+    // it matches on a folded copy of the view.
     std::optional<CaseFolding::FoldedText> folded;
     Utf8::Boundaries edges;
+    LinkEngine::TextSettings textSettings{{}, skipped};
     if (utf8) {
         edges = !s.linking.wholeWords ? Utf8::characterBoundaries(view)
                 : reader              ? WordBreaks::wordBoundaries(view, reader->inlineMarkup())
                                       : WordBreaks::wordBoundaries(view);
-        if (s.linking.ignoreCase) {
+        if (reader) reader->clearInnerOffsets(edges);
+        if (s.linking.ignoreCase && !CaseFolding::foldsAsAscii(view)) {
             folded.emplace(view);
-            for (LinkEngine::ByteRange& r : protectedRanges)
-                r = {folded->foldedOffset(std::min(r.begin, view.size())), folded->foldedOffset(std::min(r.end, view.size()))};
+            for (const LinkEngine::ByteRange& r : protectedRanges)
+                foldedProtected.push_back(
+                    {folded->foldedOffset(std::min(r.begin, view.size())), folded->foldedOffset(std::min(r.end, view.size()))});
+            protectedRanges = foldedProtected;
         }
+        if (folded)
+            textSettings.isEdge = [&](std::size_t p) {
+                const std::size_t at = folded->originalOffset(p);
+                return at != CaseFolding::FoldedText::npos && edges.at(at);
+            };
+        else
+            textSettings.isEdge = [&](std::size_t p) { return edges.at(p); };
+    } else if (reader && reader->hasInnerOffsets()) {
+        textSettings.isEdge = [&](std::size_t p) { return reader->isPageBoundary(p); };
     }
-    LinkEngine::TextSettings textSettings{protectedRanges, skipped};
-    if (utf8 || reader) {
-        textSettings.isEdge = [&](std::size_t p) {
-            const std::size_t at = folded ? folded->originalOffset(p) : p;
-            return at != CaseFolding::FoldedText::npos && (!utf8 || edges.at(at)) && (!reader || reader->isPageBoundary(at));
-        };
-    }
+    textSettings.protectedRanges = protectedRanges;
+
+    // Where the engine matches on the page's own bytes and puts its own anchors, it makes the
+    // output as in plain mode: in pieces, on the machine's threads.
+    if (!folded && (!reader || reader->isPage()) && !s.anchorTemplate && !limitSettings.any())
+        return whole ? LinkEngine::insertLinks(text, *table.table, textSettings, *whole)
+                     : LinkEngine::writeLinks(text, *table.table, textSettings, write);
 
     std::optional<LinkLimits> limits;
     if (limitSettings.any()) {
@@ -138,7 +165,7 @@ std::size_t PageLinker::link(std::string_view text, std::span<const std::size_t>
         const std::size_t inView = folded ? folded->originalOffset(p) : p;
         return reader ? reader->pageOffset(inView) : inView;
     };
-    auto matchedLength = [&](std::size_t entry) { return (folded ? table.matchKeys[entry] : entries_[entry].keyword).size(); };
+    auto matchedLength = [&](std::size_t entry) { return table.matchKeys[entry].size(); };
     const std::vector<KeywordEntry>& markupEntries = s.html ? escapedEntries_ : entries_;
     const AnchorTemplate markup(s.anchorTemplate.value_or(std::string(AnchorTemplate::defaultTemplate)));
     std::string piece;

@@ -9,8 +9,9 @@
 //   - in UTF-8, matches begin and end at character boundaries only (an invalid byte is a
 //     character of its own); --whole-words asks for word boundaries by Unicode's rules
 //     (WordBreaks.h), reading inline markup as absent, and --ignore-case compares the
-//     texts as Unicode simple case folding folds them (CaseFolding.h), on a folded copy
-//     whose matches are mapped back;
+//     texts as Unicode simple case folding folds them (CaseFolding.h): the keywords folded,
+//     the text's ASCII letters compared whatever their case, and where other characters
+//     of the text fold, a folded copy whose matches are mapped back;
 //   - the limits, counted with the page's existing anchors (LinkLimits.h);
 //   - the markup around the page's own bytes of each match: the engine's anchor, its link
 //     escaped with --html, or a template (AnchorTemplate.h).
@@ -61,6 +62,10 @@ private:
     HtmlSkipRules skipRules() const;
     bool isPlain(bool utf8) const;
     const Prepared& prepared(bool utf8) const;
+    // Links what is not the engine alone; the output goes to write(), or into `whole` when
+    // given (which write() fills as well).
+    std::size_t linkThroughView(std::string_view text, std::span<const std::size_t> skipped, bool utf8,
+                                const std::function<void(std::string_view)>& write, std::string* whole) const;
 
     const CliSettings& settings_;
     std::vector<KeywordEntry> entries_;

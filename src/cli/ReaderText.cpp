@@ -11,26 +11,53 @@ constexpr char undecodable = '\xFF';
 
 }  // namespace
 
-ReaderText::ReaderText(std::string_view page, const HtmlScan& scan, bool utf8) {
-    text_.reserve(page.size());
+// For page offsets outside references, asked in ascending order: the replacements before
+// each are walked once for all.
+class ReaderText::TextOffsets {
+public:
+    explicit TextOffsets(const std::vector<Replacement>& replacements) : replacements_(replacements) {}
+
+    std::size_t operator()(std::size_t pageOffset) {
+        while (next_ < replacements_.size() && replacements_[next_].pageBegin + replacements_[next_].pageLength <= pageOffset) ++next_;
+        if (next_ == 0) return pageOffset;
+        const Replacement& r = replacements_[next_ - 1];
+        return r.textBegin + r.textLength + (pageOffset - r.pageBegin - r.pageLength);
+    }
+
+private:
+    const std::vector<Replacement>& replacements_;
+    std::size_t next_ = 0;
+};
+
+ReaderText::ReaderText(std::string_view page, const HtmlScan& scan, bool utf8) : page_(page) {
     std::size_t at = 0;
     if (page.starts_with(Utf8::byteOrderMark)) {
         replacements_.push_back({0, 0, 0, Utf8::byteOrderMark.size()});
-        at = Utf8::byteOrderMark.size();
+        at = viewStart_ = Utf8::byteOrderMark.size();
     }
+    // Until a reference is decoded, the view is the page's own bytes from viewStart_ on, and
+    // nothing is copied: most pages of a site and most of a large page need no copy.
+    auto keepUpTo = [&](std::size_t end) {
+        if (copied_) text_.append(page.substr(at, end - at));
+        at = end;
+    };
+    auto startCopy = [&] {
+        if (copied_) return;
+        text_.reserve(page.size() - viewStart_);
+        text_.assign(page.substr(viewStart_, at - viewStart_));
+        copied_ = true;
+    };
     // References are decoded in the stretches between protected ranges.
     auto decodeUpTo = [&](std::size_t end) {
         while (at < end) {
-            const std::size_t copyEnd = std::min(page.substr(0, end).find('&', at), end);
-            text_.append(page.substr(at, copyEnd - at));
-            at = copyEnd;
+            keepUpTo(std::min(page.substr(0, end).find('&', at), end));
             if (at == end) return;
             const CharacterReference r = readCharacterReference(page.substr(at, end - at), ReferencePlace::text);
             if (r.length == 0) {
-                text_.push_back('&');
-                ++at;
+                keepUpTo(at + 1);
                 continue;
             }
+            startCopy();
             const std::size_t textBegin = text_.size();
             if (r.first == 0xA0 && r.second == 0) {
                 text_.push_back(' ');
@@ -51,20 +78,20 @@ ReaderText::ReaderText(std::string_view page, const HtmlScan& scan, bool utf8) {
     std::vector<LinkEngine::ByteRange> decodedProtected;
     for (const LinkEngine::ByteRange& p : scan.protectedRanges) {
         decodeUpTo(std::max(p.begin, at));
-        const std::size_t begin = std::max(p.begin, at);
-        if (p.end > begin) text_.append(page.substr(begin, p.end - begin));
-        at = std::max(at, p.end);
+        if (p.end > at) keepUpTo(std::min(p.end, page.size()));
     }
     decodeUpTo(page.size());
 
+    TextOffsets protectedOffsets(replacements_);
     for (const LinkEngine::ByteRange& p : scan.protectedRanges) {
-        const LinkEngine::ByteRange r{textOffset(p.begin), textOffset(p.end)};
+        const LinkEngine::ByteRange r{protectedOffsets(p.begin), protectedOffsets(p.end)};
         if (r.begin < r.end) decodedProtected.push_back(r);
     }
     // The undecodable references' bytes (in pages of other code pages only) join the list,
     // which the engine takes in any order.
     protected_.insert(protected_.end(), decodedProtected.begin(), decodedProtected.end());
-    for (const LinkEngine::ByteRange& m : scan.inlineMarkup) inlineMarkup_.push_back({textOffset(m.begin), textOffset(m.end)});
+    TextOffsets markupOffsets(replacements_);
+    for (const LinkEngine::ByteRange& m : scan.inlineMarkup) inlineMarkup_.push_back({markupOffsets(m.begin), markupOffsets(m.end)});
 }
 
 const ReaderText::Replacement* ReaderText::replacementAtOrBefore(std::size_t offset) const {
@@ -77,6 +104,15 @@ bool ReaderText::isPageBoundary(std::size_t offset) const {
     return !r || offset == r->textBegin || offset >= r->textBegin + r->textLength;
 }
 
+bool ReaderText::hasInnerOffsets() const {
+    return std::ranges::any_of(replacements_, [](const Replacement& r) { return r.textLength > 1; });
+}
+
+void ReaderText::clearInnerOffsets(Utf8::Boundaries& offsets) const {
+    for (const Replacement& r : replacements_)
+        for (std::size_t p = r.textBegin + 1; p < r.textBegin + r.textLength; ++p) offsets.clear(p);
+}
+
 std::size_t ReaderText::pageOffset(std::size_t offset) const {
     const Replacement* r = replacementAtOrBefore(offset);
     if (!r) return offset;
@@ -84,19 +120,14 @@ std::size_t ReaderText::pageOffset(std::size_t offset) const {
     return r->pageBegin + r->pageLength + (offset - r->textBegin - r->textLength);
 }
 
-// For page offsets outside references.
-std::size_t ReaderText::textOffset(std::size_t pageOffset) const {
-    const auto after = std::ranges::upper_bound(replacements_, pageOffset, {},
-                                                [](const Replacement& r) { return r.pageBegin + r.pageLength; });
-    if (after == replacements_.begin()) return pageOffset;
-    const Replacement& r = *(after - 1);
-    return r.textBegin + r.textLength + (pageOffset - r.pageBegin - r.pageLength);
-}
-
 bool isValidUtf8(std::string_view bytes) {
     const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t size = bytes.size();
     for (std::size_t i = 0; i < size;) {
+        if (i % 64 == 0 && size - i >= 64 && Utf8::isAsciiBlock(bytes.data() + i)) {
+            i += 64;
+            continue;
+        }
         if (b[i] < 0x80) {
             ++i;
             continue;

@@ -12,16 +12,20 @@
 // References in protected text (attribute values, scripts, ...) are left as they are.
 #include "HtmlScanner.h"
 #include "LinkEngine.h"
+#include "Utf8.h"
 
 #include <string>
 #include <string_view>
 #include <vector>
 
+// The page must outlive the view: text() is the page's own bytes where nothing was decoded.
 class ReaderText {
 public:
     ReaderText(std::string_view page, const HtmlScan& scan, bool utf8);
 
-    std::string_view text() const { return text_; }
+    std::string_view text() const { return copied_ ? std::string_view(text_) : page_.substr(viewStart_); }
+    // Whether text() is the page itself, byte for byte (nothing decoded, no byte order mark).
+    bool isPage() const { return !copied_ && viewStart_ == 0; }
     // The scan's protected ranges (and the undecodable references), in offsets of text();
     // ascending but for the undecodable references, which come first.
     const std::vector<LinkEngine::ByteRange>& protectedRanges() const { return protected_; }
@@ -31,6 +35,11 @@ public:
     // Whether an offset of text() falls between two of the page's bytes, not inside what a
     // reference decoded to (its start and its end do fall between).
     bool isPageBoundary(std::size_t offset) const;
+    // Whether some reference decoded to more than one byte, so that some offsets are no
+    // page boundary.
+    bool hasInnerOffsets() const;
+    // Clears the offsets that are no page boundary.
+    void clearInnerOffsets(Utf8::Boundaries& offsets) const;
     // The page offset of an offset of text() that isPageBoundary.
     std::size_t pageOffset(std::size_t offset) const;
 
@@ -42,8 +51,11 @@ private:
         std::size_t pageBegin, pageLength;
     };
     const Replacement* replacementAtOrBefore(std::size_t offset) const;
-    std::size_t textOffset(std::size_t pageOffset) const;
+    class TextOffsets;
 
+    std::string_view page_;
+    std::size_t viewStart_ = 0;  // behind a left-out byte order mark
+    bool copied_ = false;        // whether text() is text_ (once a reference is decoded) or the page's bytes
     std::string text_;
     std::vector<Replacement> replacements_;  // ascending
     std::vector<LinkEngine::ByteRange> protected_;

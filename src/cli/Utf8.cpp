@@ -1,5 +1,7 @@
 #include "Utf8.h"
 
+#include <cstring>
+
 namespace Utf8 {
 
 Character decodeAt(std::string_view text, std::size_t at) {
@@ -22,9 +24,25 @@ Character decodeAt(std::string_view text, std::size_t at) {
     return {code, size, true};
 }
 
+bool isAsciiBlock(const char* bytes) {
+    std::uint64_t words[8];
+    std::memcpy(words, bytes, sizeof words);
+    std::uint64_t any = 0;
+    for (const std::uint64_t w : words) any |= w;
+    return (any & 0x8080808080808080) == 0;
+}
+
 Boundaries characterBoundaries(std::string_view text) {
     Boundaries b(text.size());
-    for (std::size_t at = 0; at < text.size(); at += decodeAt(text, at).size) b.set(at);
+    for (std::size_t at = 0; at < text.size();) {
+        if (at % 64 == 0 && text.size() - at >= 64 && isAsciiBlock(text.data() + at)) {  // most of most pages
+            b.setInBlock(at, ~std::uint64_t{0});
+            at += 64;
+            continue;
+        }
+        b.set(at);
+        at += static_cast<unsigned char>(text[at]) < 0x80 ? 1 : decodeAt(text, at).size;
+    }
     b.set(text.size());
     return b;
 }

@@ -30,10 +30,16 @@ public:
     explicit Boundaries(std::size_t textSize) : bits_(textSize / 64 + 1, 0) {}
     bool at(std::size_t offset) const { return (bits_[offset / 64] >> (offset % 64)) & 1; }
     void set(std::size_t offset) { bits_[offset / 64] |= std::uint64_t{1} << (offset % 64); }
+    void clear(std::size_t offset) { bits_[offset / 64] &= ~(std::uint64_t{1} << (offset % 64)); }
+    // Sets offset + i for each bit i of `bits`; `offset` is a multiple of 64.
+    void setInBlock(std::size_t offset, std::uint64_t bits) { bits_[offset / 64] |= bits; }
 
 private:
     std::vector<std::uint64_t> bits_;
 };
+
+// Whether the 64 bytes at `bytes` are all ASCII.
+bool isAsciiBlock(const char* bytes);
 
 // The boundaries between the characters of `text`.
 Boundaries characterBoundaries(std::string_view text);

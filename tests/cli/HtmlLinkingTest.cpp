@@ -87,6 +87,21 @@ TEST(ReaderText, MapsEachOffsetBackToThePage) {
     EXPECT_EQ(page.substr(view.pageOffset(e), view.pageOffset(e + 2) - view.pageOffset(e)), "&eacute;");
 }
 
+TEST(ReaderText, IsThePageItselfWhereNothingIsDecoded) {
+    const std::string_view page = "a & b <i title=\"&amp;\">c</i> AT&T;";  // no reference in the text
+    const ReaderText view(page, scanHtml(page), true);
+    EXPECT_TRUE(view.isPage());
+    EXPECT_EQ(view.text().data(), page.data());  // not a copy
+    EXPECT_EQ(view.pageOffset(4), 4u);
+
+    const std::string_view marked = "\xEF\xBB\xBF" "a & b";
+    const ReaderText behindMark(marked, scanHtml(marked), true);
+    EXPECT_FALSE(behindMark.isPage());
+    EXPECT_EQ(behindMark.text(), "a & b");
+    EXPECT_EQ(behindMark.text().data(), marked.data() + 3);
+    EXPECT_EQ(behindMark.pageOffset(2), 5u);
+}
+
 struct LinkCase {
     const char* what;
     std::vector<KeywordEntry> entries;  // applied first to last

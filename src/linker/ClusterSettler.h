@@ -41,9 +41,10 @@ public:
     static constexpr std::size_t smallCluster = 16;
     static_assert(smallCluster == 16, "takeInTurnWithinWord keeps an index in 4 bits of a key");
     // Large clusters closed one after another wait together in one window, decided once it
-    // holds this many occurrences, or once this many small clusters have closed since the
-    // last large one (where the text grows sparse): a window's cost is mostly per occurrence
-    // then, where deciding each cluster apart costs a window for a few dozen.
+    // holds this many occurrences, or as many matches of small clusters wait beside it, or
+    // once this many small clusters have closed since the last large one (where the text
+    // grows sparse): a window's cost is mostly per occurrence then, where deciding each
+    // cluster apart costs a window for a few dozen.
     static constexpr std::size_t batchOccurrences = 8 << 10, smallClustersPerBatch = 256;
     static constexpr std::size_t noTurn = static_cast<std::size_t>(-1);
 
@@ -123,7 +124,9 @@ private:
             }
         } else if (size_ > 0) {
             settleSmall();
-            if (large_.size() > 0 && ++smallSinceLarge_ >= smallClustersPerBatch) large_.finish();
+            if (large_.size() > 0 &&
+                (++smallSinceLarge_ >= smallClustersPerBatch || large_.heldCount() >= batchOccurrences))
+                large_.finish();
         }
         if (isLarge_) smallSinceLarge_ = 0;
         size_ = 0;

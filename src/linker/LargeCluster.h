@@ -61,8 +61,10 @@ public:
     // Occurrences in a window; tests set a small one, so that short texts take many windows.
     void setWindowOccurrences(std::size_t n) { windowOccurrences_ = firstWindowOccurrences_ = n; }
 
-    // How many occurrences wait for a decision.
+    // How many occurrences wait for a decision, and how many matches settled apart wait
+    // with them.
     std::size_t size() const { return window_.size(); }
+    std::size_t heldCount() const { return held_.size() - heldReleased_; }
 
     // A match settled apart from the window (a small cluster, settled on the spot), which
     // overlaps none of the window's occurrences. While occurrences wait, it is held, and it

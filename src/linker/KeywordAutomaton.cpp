@@ -124,7 +124,7 @@ KeywordAutomaton::KeywordAutomaton(std::span<const std::string_view> patterns, c
     }
     for (State& target : edgeTarget_) target = numberOf[target];
     for (State& s : breadthFirst_) s = numberOf[s];
-    numberOf = {};
+    std::vector<State>().swap(numberOf);  // freed: `= {}` would keep the memory
 
     // The rows, breadth first: a missing child leads where the failure link's row leads, and
     // a failure link is shallower, so its row (if it has one) is made already; else the chain
@@ -158,8 +158,8 @@ void KeywordAutomaton::reportOnly(const std::vector<bool>& wanted) {
 
 void KeywordAutomaton::reportAll() {
     setReports([](std::uint32_t) { return true; });
-    pattern_ = {};
-    breadthFirst_ = {};
+    std::vector<std::uint32_t>().swap(pattern_);  // freed: `= {}` would keep the memory
+    std::vector<State>().swap(breadthFirst_);
 }
 
 template <class Wanted>

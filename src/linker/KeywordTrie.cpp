@@ -145,7 +145,7 @@ KeywordTrie buildKeywordTrie(std::span<const std::string_view> patterns, const s
     std::partial_sum(place.begin(), place.end(), place.begin());
     trie.breadthFirst.resize(states);
     for (TrieState s = 0; s < states; ++s) trie.breadthFirst[place[depth[s]]++] = s;
-    depth = {};
+    std::vector<std::uint32_t>().swap(depth);  // freed: `= {}` would keep the memory
 
     // Failure links, breadth first: a state's link follows from its parent's, which is
     // shallower. Where the lookups miss the cache, the parent's link of a state a few places

@@ -323,11 +323,11 @@ TEST(Agreement, TablesLargerThanTheRows) {
         SeededRandom random(seed);
         const std::string letters("abcdefghijklmnopqrstuvwxyzAB\0", 29);
         std::vector<std::string> words, longWords;
-        for (int i = 0; i < 80; ++i) words.push_back(randomString(random, letters, 3) + "x");
-        for (int i = 0; i < 10; ++i) longWords.push_back("y" + randomString(random, letters, 3) + "yyyyyyyy");
+        for (int i = 0; i < 80; ++i) words.push_back(randomString(random, letters, 3).append(1, 'x'));
+        for (int i = 0; i < 10; ++i) longWords.push_back(std::string(1, 'y').append(randomString(random, letters, 3)).append(8, 'y'));
         auto phrase = [&] {
             std::string p = random.chance(50) ? longWords[random.below(longWords.size())] : words[random.below(words.size())];
-            for (std::size_t n = random.below(4); n > 0; --n) p += " " + words[random.below(words.size())];
+            for (std::size_t n = random.below(4); n > 0; --n) p.append(1, ' ').append(words[random.below(words.size())]);
             return p;
         };
         std::vector<KeywordEntry> entries;

@@ -106,7 +106,6 @@ KeywordAutomaton::KeywordAutomaton(std::span<const std::string_view> patterns, c
     edgeLabel_ = std::move(trie.edgeLabel);
     edgeTarget_ = std::move(trie.edgeTarget);
     breadthFirst_ = std::move(trie.breadthFirst);
-    trie = {};
     // In place: a state without a row moves to a place at or after its own, so going from the
     // last state back, each place is free by the time it is filled; the states with rows are
     // put aside first, as their places go to others.

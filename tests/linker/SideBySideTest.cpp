@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <stdexcept>
 #include <string>
@@ -97,10 +98,11 @@ TEST(RunAlongside, WorkOnOtherThreadsWhileTheCallerRuns) {
     for (const auto& r : runs) EXPECT_EQ(r.load(), 1);
 
     std::atomic<std::size_t> done{0};
-    EXPECT_THROW(runAlongside(100000, 2, [&](std::size_t) { ++done; },
-                              [] { throw std::runtime_error("disk full"); }),
-                 std::runtime_error);
-    EXPECT_LT(done.load(), 100000u);
+    EXPECT_THROW(runAlongside(1000, 2, [&](std::size_t) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ++done;
+    }, [] { throw std::runtime_error("disk full"); }), std::runtime_error);
+    EXPECT_LT(done.load(), 1000u);
 
     bool alongsideReturned = false;
     EXPECT_THROW(runAlongside(10, 2, [](std::size_t i) { if (i == 3) throw std::runtime_error("part 3"); },

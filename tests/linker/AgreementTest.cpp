@@ -254,8 +254,11 @@ TEST(Agreement, WriteLinksStretchByStretch) {
         std::string text;
         while (text.size() < 200) text += random.chance(30) ? randomString(random, "ab", 30) : randomString(random, "abcdefgh  _", 20);
         std::vector<KeywordEntry> entries;
-        for (std::size_t i = 3 + random.below(15); i > 0; --i)
-            entries.push_back({randomKeyword(random, "abcdefgh ", text, entries), "L" + std::to_string(i)});
+        for (std::size_t i = 3 + random.below(15); i > 0; --i) {
+            std::string link = "L";
+            link += std::to_string(i);
+            entries.push_back({randomKeyword(random, "abcdefgh ", text, entries), link});
+        }
         LinkEngine::Options options;
         options.wholeWords = random.chance(20);
         if (random.chance(20)) options.protectedRanges.push_back({random.below(text.size()), random.below(text.size())});

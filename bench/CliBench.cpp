@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdint>
 #include <cstdio>
 #include <fcntl.h>
 #include <fstream>
@@ -13,7 +12,6 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
-#include <sys/mman.h>
 #include <unistd.h>
 
 namespace CliBench {
@@ -22,16 +20,12 @@ namespace {
 std::string self() { return fs::canonical("/proc/self/exe").string(); }
 
 // Reads the whole file as tagloom-link reads a large one, in pieces side by side on two
-// threads, into memory that is not zeroed first, asked for in huge pages.
+// threads, into memory that is not zeroed first.
 std::unique_ptr<char[]> readAll(const std::string& path, std::size_t& size) {
     const int fd = open(path.c_str(), O_RDONLY);
     if (fd < 0) throw std::runtime_error("cannot open " + path);
     size = static_cast<std::size_t>(lseek(fd, 0, SEEK_END));
     std::unique_ptr<char[]> bytes(new char[size]);
-    constexpr std::uintptr_t hugePage = 2 << 20;
-    const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(bytes.get()) + hugePage - 1) & ~(hugePage - 1);
-    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(bytes.get()) + size) & ~(hugePage - 1);
-    if (begin < end) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
     auto readRange = [&](std::size_t from, std::size_t to) {
         while (from < to) {
             const ssize_t got = pread(fd, bytes.get() + from, to - from, static_cast<off_t>(from));

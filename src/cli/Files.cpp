@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <cstdint>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -16,9 +15,6 @@
 #include <io.h>
 #else
 #include <unistd.h>
-#endif
-#ifdef __linux__
-#include <sys/mman.h>
 #endif
 
 namespace fs = std::filesystem;
@@ -35,27 +31,11 @@ std::string lastErrorReason() { return std::strerror(errno); }
     throw CliError(name + ": " + std::string(failure) + ": " + reason);
 }
 
-// Asks for a large buffer to be mapped in huge pages where the system does that on request
-// (Linux): a 100 MiB input then costs 50 page faults instead of 25,600, which is about half
-// the time of reading it. Only whole huge pages inside the buffer are asked for.
-void preferHugePages(char* bytes, std::size_t size) {
-#ifdef __linux__
-    constexpr std::uintptr_t hugePage = 2 << 20;
-    const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(bytes) + hugePage - 1) & ~(hugePage - 1);
-    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(bytes) + size) & ~(hugePage - 1);
-    if (begin < end) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);  // a hint: failure changes nothing
-#else
-    (void)bytes;
-    (void)size;
-#endif
-}
-
 // A buffer of `size` bytes for the input `name`. An input too large for the memory is
 // named in the message; a plain std::bad_alloc would name nothing.
 std::unique_ptr<char[]> bufferFor(std::size_t size, const std::string& name) {
     char* bytes = new (std::nothrow) char[size];
     if (!bytes) throw CliError(name + ": not enough memory");
-    preferHugePages(bytes, size);
     return std::unique_ptr<char[]>(bytes);
 }
 

@@ -61,21 +61,26 @@ FileBytes readToEnd(std::FILE* file, std::size_t sizeHint, const std::string& na
 
 // Reads the first `size` bytes of a regular file into `into`, pieces of it side by side on
 // the machine's threads, each from its own place in the file (POSIX pread), which makes
-// reading a large input about twice as fast on two cores. False if the file turned out
-// shorter; throws on a read error. On Windows, one plain read.
-bool readSideBySide(std::FILE* file, char* into, std::size_t size, const std::string& name, std::string_view failure) {
+// reading a large input about twice as fast on two cores; `alongside`, if set, runs on one
+// of them meanwhile. False if the file turned out shorter; throws on a read error. On
+// Windows, one plain read, and alongside after it.
+bool readSideBySide(std::FILE* file, char* into, std::size_t size, const std::string& name, std::string_view failure,
+                    const std::function<void()>& alongside) {
 #ifdef _WIN32
     const std::size_t got = std::fread(into, 1, size, file);
     if (std::ferror(file)) cannotRead(name, lastErrorReason(), failure);
+    if (alongside) alongside();
     return got == size;
 #else
     constexpr std::size_t pieceBytes = 4 << 20;
     const int descriptor = fileno(file);
     std::atomic<bool> shorter{false};
     std::atomic<int> error{0};
-    LinkEngineDetail::runSideBySide((size + pieceBytes - 1) / pieceBytes, LinkEngineDetail::threadsFor(size, 0),
+    const std::size_t first = alongside ? 1 : 0;  // index 0 runs alongside
+    LinkEngineDetail::runSideBySide(first + (size + pieceBytes - 1) / pieceBytes, LinkEngineDetail::threadsFor(size, 0),
                                     [&](std::size_t i) {
-        for (std::size_t at = i * pieceBytes, end = std::min(size, at + pieceBytes); at < end;) {
+        if (i < first) return alongside();
+        for (std::size_t at = (i - first) * pieceBytes, end = std::min(size, at + pieceBytes); at < end;) {
             const ssize_t got = pread(descriptor, into + at, end - at, static_cast<off_t>(at));
             if (got < 0 && errno == EINTR) continue;
             if (got < 0) error = errno;
@@ -89,6 +94,23 @@ bool readSideBySide(std::FILE* file, char* into, std::size_t size, const std::st
 #endif
 }
 
+// Pieces spread over the first `size` bytes of the file, `bytes` in all; fewer where it
+// turns out shorter.
+std::string_view readSample(std::FILE* file, std::size_t size, std::unique_ptr<char[]>& sample, std::size_t bytes,
+                            const std::string& name, std::string_view failure) {
+    constexpr std::size_t pieces = 16;
+    const std::size_t pieceBytes = bytes / pieces;
+    sample = bufferFor(pieceBytes * pieces, name);
+    std::size_t had = 0;
+    for (std::size_t p = 0; p < pieces; ++p) {
+        if (std::fseek(file, static_cast<long>(size / pieces * p), SEEK_SET) != 0) break;
+        had += std::fread(sample.get() + had, 1, pieceBytes, file);
+        if (std::ferror(file)) cannotRead(name, lastErrorReason(), failure);
+    }
+    std::rewind(file);
+    return {sample.get(), had};
+}
+
 }  // namespace
 
 void useBinaryStandardStreams() {
@@ -98,8 +120,15 @@ void useBinaryStandardStreams() {
 #endif
 }
 
-FileBytes readWholeFile(const std::string& path, std::string_view failure) {
-    if (path == standardStreamArgument) return readToEnd(stdin, 0, standardInputName, failure);
+FileBytes readWholeFile(const std::string& path, std::string_view failure) { return readWholeFile(path, failure, {}); }
+
+FileBytes readWholeFile(const std::string& path, std::string_view failure,
+                        const std::function<void(std::string_view sample, std::size_t size)>& sampled) {
+    auto withSample = [&](FileBytes bytes) {
+        if (sampled) sampled(bytes.view(), bytes.view().size());
+        return bytes;
+    };
+    if (path == standardStreamArgument) return withSample(readToEnd(stdin, 0, standardInputName, failure));
 #ifdef _WIN32
     std::error_code ec;  // a folder does not open there, so it is told apart first
     if (fs::is_directory(path, ec)) cannotRead(path, std::strerror(EISDIR), failure);
@@ -116,23 +145,32 @@ FileBytes readWholeFile(const std::string& path, std::string_view failure) {
     }
     const std::size_t sizeHint = known && S_ISREG(opened.st_mode) && opened.st_size > 0 ? static_cast<std::size_t>(opened.st_size) : 0;
     try {
-        // A large file is read in pieces side by side; if its size changed meanwhile, it is
-        // read once more from its start, plainly.
-        constexpr std::size_t largeFile = 16 << 20;
+        // A large file is read in pieces side by side, with its sample's work; if its size
+        // changed meanwhile, it is read once more from its start, plainly.
+        constexpr std::size_t largeFile = 16 << 20, sampleBytes = 1 << 20;
         if (sizeHint >= largeFile) {
-            std::unique_ptr<char[]> bytes = bufferFor(sizeHint, path);
-            if (readSideBySide(file, bytes.get(), sizeHint, path, failure) &&
-                std::fseek(file, 0, SEEK_END) == 0 && static_cast<std::uintmax_t>(std::ftell(file)) == sizeHint) {
+            std::unique_ptr<char[]> bytes = bufferFor(sizeHint, path), sample;
+            const std::string_view sampleView = sampled ? readSample(file, sizeHint, sample, sampleBytes, path, failure) : "";
+            const bool whole = readSideBySide(file, bytes.get(), sizeHint, path, failure,
+                                              sampled ? std::function<void()>([&] { sampled(sampleView, sizeHint); }) : nullptr);
+            FileBytes read(std::move(bytes), sizeHint);
+            read.sample_ = std::move(sample);
+            if (whole && std::fseek(file, 0, SEEK_END) == 0 && static_cast<std::uintmax_t>(std::ftell(file)) == sizeHint) {
                 std::fclose(file);
-                return FileBytes(std::move(bytes), sizeHint);
+                return read;
             }
             std::rewind(file);
+            FileBytes again = readToEnd(file, sizeHint, path, failure);
+            again.sample_ = std::move(read.sample_);
+            std::fclose(file);
+            return again;
         }
         FileBytes bytes = readToEnd(file, sizeHint, path, failure);
         std::fclose(file);
-        return bytes;
+        file = nullptr;
+        return withSample(std::move(bytes));
     } catch (...) {
-        std::fclose(file);
+        if (file) std::fclose(file);
         throw;
     }
 }

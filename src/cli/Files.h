@@ -7,6 +7,7 @@
 // "notes.html: cannot read: No such file or directory".
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -27,13 +28,23 @@ public:
     std::string_view view() const { return {bytes_.get(), size_}; }
 
 private:
+    friend FileBytes readWholeFile(const std::string&, std::string_view, const std::function<void(std::string_view, std::size_t)>&);
+
     std::unique_ptr<char[]> bytes_;  // not zeroed before the read: a large input is read
     std::size_t size_;               // in pieces side by side, at the speed of a copy
+    std::unique_ptr<char[]> sample_;  // see readWholeFile
 };
 
 // The whole file, or all of standard input for "-". `failure` starts the reason in the
 // message: "t.dat: cannot read the keyword table: No such file or directory".
 FileBytes readWholeFile(const std::string& path, std::string_view failure = "cannot read");
+
+// The same, calling sampled(sample, size) with bytes like the file's and its size, for work
+// that needs them before the file is read whole (a table's layout): for a large file, pieces
+// spread over it (1 MiB in all), and then while the rest is read on other threads; for
+// others, the whole text once read. The sample lives as long as the bytes returned.
+FileBytes readWholeFile(const std::string& path, std::string_view failure,
+                        const std::function<void(std::string_view sample, std::size_t size)>& sampled);
 
 // Throws unless the file opens for reading; reads nothing. For "-" it checks nothing.
 void checkReadable(const std::string& path);

@@ -77,6 +77,10 @@ const PageLinker::Prepared& PageLinker::prepared(bool utf8) const {
     return p;
 }
 
+void PageLinker::prepare() const {
+    if (!settings_.html || settings_.codePage != 0) prepared(settings_.codePage == utf8CodePage);
+}
+
 std::size_t PageLinker::link(std::string_view text, std::span<const std::size_t> skipped, std::string& out) const {
     const CliSettings& s = settings_;
     const bool utf8 = s.codePage == utf8CodePage || (s.codePage == 0 && s.html && isUtf8Page(text));

@@ -44,6 +44,10 @@ public:
 
     const std::vector<KeywordEntry>& entries() const { return entries_; }
 
+    // Prepares the table now where the texts to come cannot change which one they need
+    // (without --html, or with an encoding given), so that it can be done beside other work.
+    void prepare() const;
+
     // Hands the linked text to write() in pieces; `skipped`: entries (ascending) that this
     // text leaves out, as if the table had them not. Returns the number of anchors added.
     std::size_t link(std::string_view text, std::span<const std::size_t> skipped,

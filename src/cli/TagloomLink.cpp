@@ -45,6 +45,9 @@ public:
         if (settings.siteRoot) selfLinks_.emplace(page_.entries(), *settings.siteRoot, settings.baseUrl);
     }
 
+    // Prepares now the table that texts will need, where that does not depend on the text.
+    void prepare() const { page_.prepare(); }
+
     // The linked text of the file `name` in `out`; the number of anchors.
     std::size_t link(const std::string& name, std::string_view text, std::string& out) const {
         return page_.link(text, skippedBy(name), out);
@@ -140,10 +143,15 @@ void linkOne(const CliSettings& settings, std::vector<KeywordEntry> entries, con
     if (destination == Destination::outputFile) output.emplace(*settings.outputPath);
     if (destination == Destination::inPlace) checkRewritable(input);
     withInput(input, [&] {
-        const FileBytes bytes = readWholeFile(input);
+        // The table is prepared for a sample of the input while the rest is read.
+        std::optional<Linker> preparedLinker;
+        const FileBytes bytes = readWholeFile(input, "cannot read", [&](std::string_view sample, std::size_t size) {
+            preparedLinker.emplace(settings, std::move(entries), sample, size);
+            preparedLinker->prepare();
+        });
+        const Linker& linker = *preparedLinker;
         const std::string_view text = bytes.view();
         if (destination == Destination::inPlace) replacement.emplace(input);
-        const Linker linker(settings, std::move(entries), text, text.size());
         FileOutcome outcome;
         outcome.bytesIn = text.size();
         outcome.anchors = linker.link(input, text, [&](std::string_view piece) {

@@ -9,7 +9,7 @@
 // cluster then leaves undecided the occurrences that may depend on ones before the stretch
 // (those starting before it, and what depends on them), and its last one those that may
 // depend on ones after it. They are `pending`, decided afterwards with the neighbours'
-// (settlePending).
+// (InOrderSettling, SettledFirstPass.h).
 #include "DominatedPatterns.h"
 #include "KeywordAutomaton.h"
 #include "LargeCluster.h"

@@ -5,6 +5,7 @@
 #include "CharacterStarts.h"
 #include "ClaimedBytes.h"
 #include "KeywordAutomaton.h"
+#include "LinkedRuns.h"
 #include "LinkedText.h"
 #include "PreparedParts.h"
 #include "PreparedTable.h"
@@ -72,6 +73,15 @@ public:
         if (table.multiByte) starts_.emplace(text, cp_);
     }
 
+    // Where every match is settled during the first pass (see settlesInFirstPass), hands
+    // them to use() stretch by stretch, in text order, on the calling thread, while later
+    // stretches are scanned on threads of their own; false, with nothing done, elsewhere.
+    bool runStretchByStretch(const std::function<void(LinkEngineDetail::SettledRun)>& use) {
+        if (!table_.automaton || text_.empty() || options_.maxPerEntry == 0 || !settlesInFirstPass()) return false;
+        settleStretches(use, true);
+        return true;
+    }
+
     MatchList run() {
         if (!table_.automaton || text_.empty() || options_.maxPerEntry == 0) return MatchList(std::vector<Match>{});
         if (text_.size() <= UINT32_MAX)
@@ -114,21 +124,19 @@ private:
     // Where no filter applies and every pattern takes the table's turn (most texts), the
     // settler is made for that, with no test per occurrence, and may leave out the patterns
     // that are never taken.
-    void settleDuringFirstPass() {
+    void settleStretches(const std::function<void(LinkEngineDetail::SettledRun)>& onRun, bool whileScanning) {
         const std::size_t threads = threadsFor(text_.size(), options_.threads);
-        LinkEngineDetail::SettledMatches settled;
         if (!protectsBytes_ && !options_.wholeWords && !isEdge_ && turnOverrides_.empty()) {
-            const std::vector<std::size_t>& firstKeyword = table_.firstKeyword;
-            settled = LinkEngineDetail::settleInFirstPass(
-                text_, *table_.automaton, keywords_, threads, [&](std::uint32_t p) { return firstKeyword[p]; },
-                [](std::size_t, std::size_t) { return true; }, table_.dominated.get());
+            const KeywordAutomaton& automaton = *table_.automaton;  // its tags are the first keywords
+            LinkEngineDetail::settleStretches(
+                text_, automaton, keywords_, threads, [&](std::uint32_t p) { return std::size_t{automaton.tag(p)}; },
+                [](std::size_t, std::size_t) { return true; }, table_.dominated.get(), onRun, whileScanning);
         } else {
-            settled = LinkEngineDetail::settleInFirstPass(
+            LinkEngineDetail::settleStretches(
                 text_, *table_.automaton, keywords_, threads, [this](std::uint32_t p) { return turnOf(p); },
-                [this](std::size_t q, std::size_t length) { return mightTake(q, length); }, nullptr);
+                [this](std::size_t q, std::size_t length) { return mightTake(q, length); }, nullptr, onRun,
+                whileScanning);
         }
-        settledParts_ = std::move(settled.inOrder);
-        matches_ = std::move(settled.chosen);
     }
 
     // Whether some keyword's scan might take [q, q + length) before any match is chosen.
@@ -202,7 +210,10 @@ private:
     template <class Offset>
     void choose() {
         if (settlesInFirstPass()) {
-            settleDuringFirstPass();
+            settleStretches([&](LinkEngineDetail::SettledRun run) {
+                if (!run.settled.empty()) settledParts_.push_back(std::move(run.settled));
+                matches_.insert(matches_.end(), run.chosen.begin(), run.chosen.end());
+            }, false);
             return;
         }
         std::vector<FirstPassPart<Offset>> parts = firstPassParts<Offset>();
@@ -556,7 +567,13 @@ std::size_t writeLinks(std::string_view text, const PreparedTable& table, const 
                        const std::function<void(std::string_view)>& write) {
     // Article-like text comes out about four times as long: pieces of about a MiB.
     constexpr std::size_t pieceTextBytes = 256 << 10, piecesAhead = 8;
-    const MatchList matches = MatchChooser(text, table.parts(), settings).run();
+    MatchChooser chooser(text, table.parts(), settings);
+    // Where matches are settled stretch by stretch, each stretch is written while later ones
+    // are scanned.
+    LinkEngineDetail::LinkedRuns runs(text, *table.parts().heads, pieceTextBytes, write);
+    if (chooser.runStretchByStretch([&](LinkEngineDetail::SettledRun run) { runs.add(std::move(run)); }))
+        return runs.anchors();
+    const MatchList matches = chooser.run();
     const LinkedText linked(text, *table.parts().heads, matches, pieceTextBytes);
     makeInOrder(linked.pieceCount(), threadsFor(text.size(), table.parts().options.threads) - 1, piecesAhead,
                 [&](std::size_t i, std::string& piece) { linked.makePiece(i, piece); }, write);

@@ -23,20 +23,22 @@ AnchorHeads::AnchorHeads(const std::vector<KeywordEntry>& entries) {
     heads_.append(smallCopy, '\0');  // so that a small copy may read on past the last head
 }
 
-LinkedText::LinkedText(std::string_view text, const AnchorHeads& heads, const MatchList& matches, std::size_t textBytes)
+LinkedText::LinkedText(std::string_view text, const AnchorHeads& heads, const MatchList& matches, std::size_t from,
+                       std::size_t to, std::size_t textBytes)
     : text_(text), heads_(heads) {
     // A cut that would fall inside a match moves behind it: such a match begins less than
     // the longest keyword before the cut.
     // A keyword longer than the text never matches.
     const std::size_t longestKeyword = std::min(heads.longestKeyword_, text.size());
-    std::size_t begin = 0;
-    while (begin < text.size()) {
-        std::size_t end = textBytes >= text.size() - begin ? text.size() : begin + textBytes;
+    std::size_t begin = from;
+    while (begin < to) {
+        std::size_t end = textBytes >= to - begin ? to : begin + textBytes;
         for (MatchList::Cursor c = matches.seek(end > longestKeyword ? end - longestKeyword : 0); !c.atEnd() && (*c).begin < end; ++c)
             end = std::max(end, (*c).begin + heads.entries_[(*c).entry].keywordSize);
         pieces_.push_back({begin, end, matches.seek(begin)});
         begin = end;
     }
+    end_ = std::max(begin, from);
 }
 
 // Most of what a piece is made of is short: words of text, keywords, links. Those are copied

@@ -18,6 +18,8 @@ class AnchorHeads {
 public:
     explicit AnchorHeads(const std::vector<KeywordEntry>& entries);
 
+    std::size_t longestKeyword() const { return longestKeyword_; }
+
 private:
     friend class LinkedText;
     // Where an entry's <a href="LINK"> lies in heads_, and the length of that and of its keyword.
@@ -37,9 +39,16 @@ public:
     // `matches` none overlapping another, their entries those of `heads`; the text, the
     // heads and the matches must outlive the object. Pieces are cut every `textBytes` bytes
     // of the text, or just behind the match there.
-    LinkedText(std::string_view text, const AnchorHeads& heads, const MatchList& matches, std::size_t textBytes);
+    LinkedText(std::string_view text, const AnchorHeads& heads, const MatchList& matches, std::size_t textBytes)
+        : LinkedText(text, heads, matches, 0, text.size(), textBytes) {}
+    // The same for the text from `from` up to `to` or just behind the match there: from `from`
+    // on, `matches` must hold every match that begins before that end.
+    LinkedText(std::string_view text, const AnchorHeads& heads, const MatchList& matches, std::size_t from,
+               std::size_t to, std::size_t textBytes);
 
     std::size_t pieceCount() const { return pieces_.size(); }
+    // Where the last piece ends: `to`, or behind the match there.
+    std::size_t end() const { return end_; }
     // Puts piece i in `out`, replacing what it held; may run on several threads at once.
     void makePiece(std::size_t i, std::string& out) const;
 
@@ -54,6 +63,7 @@ private:
     std::string_view text_;
     const AnchorHeads& heads_;
     std::vector<Piece> pieces_;
+    std::size_t end_;
 };
 
 }  // namespace LinkEngineDetail

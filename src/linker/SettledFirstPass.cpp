@@ -59,34 +59,112 @@ std::vector<SettlingStretch> settlingStretches(std::string_view text, const Keyw
     return stretches;
 }
 
-void settlePending(std::vector<SettlingStretch>& stretches, std::span<const std::string> keywords,
-                   std::vector<LinkEngine::Match>& chosen) {
-    std::size_t longest = 0;
-    for (const std::string& k : keywords) longest = std::max(longest, k.size());
-    std::vector<MatchList::Packed> inOrder;
-    LargeCluster joint(inOrder, chosen);
-    joint.setWindowOccurrences(SIZE_MAX);
-    for (SettlingStretch& s : stretches) {
-        SettledStretch& st = s.settled;
-        if (st.pending.empty() && st.firstClusterClosed) {
-            joint.finish();
-            continue;
+InOrderSettling::InOrderSettling(std::vector<SettlingStretch>& stretches, std::span<const std::string> keywords,
+                                 OnRun onRun)
+    : stretches_(stretches), keywords_(keywords), onRun_(std::move(onRun)), scanned_(stretches.size(), 0),
+      joint_(jointInOrder_, jointOutOfOrder_), decided_(stretches.size()) {
+    for (const std::string& k : keywords) longest_ = std::max(longest_, k.size());
+    joint_.setWindowOccurrences(SIZE_MAX);
+}
+
+void InOrderSettling::scanned(std::size_t i) {
+    std::unique_lock lock(mutex_);
+    scanned_[i] = 1;
+    if (settling_) return;  // the thread settling takes this one too
+    settling_ = true;
+    while (nextToSettle_ < stretches_.size() && scanned_[nextToSettle_]) {
+        const std::size_t s = nextToSettle_++;
+        lock.unlock();
+        settle(s);
+        if (s + 1 == stretches_.size()) {
+            finishJoint();
+            handOut(stretches_.size());
         }
-        std::ranges::sort(st.outOfOrder, {}, &LinkEngine::Match::begin);
-        auto add = [&](std::size_t from, std::size_t to) {
-            for (std::size_t i = from; i < to; ++i) {
-                const LargeCluster::Occurrence& o = st.pending[i];
-                claimAround(joint, o, st.settled, st.outOfOrder, keywords, longest);
-                joint.add(o.turn, o.start, o.end, 0);
-            }
-        };
-        add(0, st.pendingOfFirstCluster);
-        // A first cluster closed within its stretch depends on nothing after it.
-        if (st.firstClusterClosed) joint.finish();
-        add(st.pendingOfFirstCluster, st.pending.size());
+        lock.lock();
     }
-    joint.finish();
-    for (const MatchList::Packed m : inOrder) chosen.push_back(MatchList::unpack(m));
+    settling_ = false;
+}
+
+// The pending occurrences of stretch s join those of the stretches before. Where its first
+// cluster closed within it, that decides all before it; and where nothing is left pending
+// after that, it is final itself.
+void InOrderSettling::settle(std::size_t s) {
+    SettledStretch& st = stretches_[s].settled;
+    std::ranges::sort(st.outOfOrder, {}, &LinkEngine::Match::begin);
+    add(st, 0, st.pendingOfFirstCluster);
+    if (st.firstClusterClosed) {
+        finishJoint();
+        handOut(s);
+    }
+    add(st, st.pendingOfFirstCluster, st.pending.size());
+    if (!jointOpen_) handOut(s + 1);
+}
+
+void InOrderSettling::add(const SettledStretch& st, std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i) {
+        const LargeCluster::Occurrence& o = st.pending[i];
+        claimAround(joint_, o, st.settled, st.outOfOrder, keywords_, longest_);
+        joint_.add(o.turn, o.start, o.end, 0);
+        jointOpen_ = true;
+    }
+}
+
+// Decides every pending occurrence added so far; each match taken goes to the stretch
+// where it was found, that of its last byte.
+void InOrderSettling::finishJoint() {
+    if (!jointOpen_) return;
+    joint_.finish();
+    jointOpen_ = false;
+    auto place = [&](const LinkEngine::Match& m) {
+        decided_[stretchEndingAt(m.begin + keywords_[m.entry].size() - 1)].push_back(m);
+    };
+    for (const MatchList::Packed m : jointInOrder_) place(MatchList::unpack(m));
+    for (const LinkEngine::Match& m : jointOutOfOrder_) place(m);
+    jointInOrder_.clear();
+    jointOutOfOrder_.clear();
+}
+
+std::size_t InOrderSettling::stretchEndingAt(std::size_t lastByte) const {
+    return static_cast<std::size_t>(
+        std::ranges::partition_point(stretches_, [&](const SettlingStretch& s) { return s.to <= lastByte; }) -
+        stretches_.begin());
+}
+
+void InOrderSettling::handOut(std::size_t upTo) {
+    for (; nextToHandOut_ < upTo; ++nextToHandOut_) {
+        SettledStretch& st = stretches_[nextToHandOut_].settled;
+        SettledRun run{stretches_[nextToHandOut_].to, std::move(st.settled), std::move(decided_[nextToHandOut_])};
+        run.chosen.insert(run.chosen.end(), st.outOfOrder.begin(), st.outOfOrder.end());
+        std::ranges::sort(run.chosen, {}, &LinkEngine::Match::begin);
+        st = {};
+        onRun_(std::move(run));
+    }
+}
+
+void RunQueue::push(SettledRun run) {
+    std::lock_guard lock(mutex_);
+    runs_.push_back(std::move(run));
+    changed_.notify_one();
+}
+
+void RunQueue::stop() {
+    std::lock_guard lock(mutex_);
+    stopped_ = true;
+    changed_.notify_one();
+}
+
+void RunQueue::useAll(std::size_t count, const InOrderSettling::OnRun& use) {
+    for (std::size_t i = 0; i < count; ++i) {
+        SettledRun run;
+        {
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [&] { return stopped_ || !runs_.empty(); });
+            if (stopped_) return;
+            run = std::move(runs_.front());
+            runs_.pop_front();
+        }
+        use(std::move(run));
+    }
 }
 
 }  // namespace LinkEngineDetail

@@ -19,7 +19,12 @@ std::size_t threadsFor(std::size_t bytes, std::size_t requested) {
     return std::clamp<std::size_t>(bytes >> 20, 1, machine);
 }
 
-void runSideBySide(std::size_t count, std::size_t threads, const std::function<void(std::size_t)>& work) {
+namespace {
+
+// work(0) .. work(count - 1) on `others` threads of their own and, unless alongside is set
+// (or no thread could be had), on the calling thread too; see runSideBySide and runAlongside.
+void runOnThreads(std::size_t count, std::size_t others, const std::function<void(std::size_t)>& work,
+                  const std::function<void()>& alongside) {
     std::vector<std::exception_ptr> failures(count);
     std::atomic<std::size_t> next{0};
     std::atomic<bool> failed{false};
@@ -33,17 +38,38 @@ void runSideBySide(std::size_t count, std::size_t threads, const std::function<v
             }
         }
     };
-    std::vector<std::thread> others;
-    others.reserve(threads);
+    std::vector<std::thread> threads;
+    threads.reserve(others);
     try {
-        for (std::size_t t = 1; t < std::min(threads, count); ++t) others.emplace_back(takeAndRun);
+        for (std::size_t t = 0; t < others; ++t) threads.emplace_back(takeAndRun);
     } catch (const std::system_error&) {
         // No more threads to be had: the ones started, and this one, do the work.
     }
-    takeAndRun();
-    for (std::thread& t : others) t.join();
+    std::exception_ptr alongsideFailure;
+    if (!alongside || threads.empty()) takeAndRun();
+    if (alongside) {
+        try {
+            alongside();
+        } catch (...) {
+            alongsideFailure = std::current_exception();
+            failed = true;
+        }
+    }
+    for (std::thread& t : threads) t.join();
+    if (alongsideFailure) std::rethrow_exception(alongsideFailure);
     for (const std::exception_ptr& failure : failures)
         if (failure) std::rethrow_exception(failure);
+}
+
+}  // namespace
+
+void runSideBySide(std::size_t count, std::size_t threads, const std::function<void(std::size_t)>& work) {
+    runOnThreads(count, std::max<std::size_t>(std::min(threads, count), 1) - 1, work, {});
+}
+
+void runAlongside(std::size_t count, std::size_t threads, const std::function<void(std::size_t)>& work,
+                  const std::function<void()>& alongside) {
+    runOnThreads(count, std::min(std::max<std::size_t>(threads, 1), count), work, alongside);
 }
 
 void makeInOrder(std::size_t count, std::size_t workers, std::size_t ahead,

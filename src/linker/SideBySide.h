@@ -18,6 +18,14 @@ std::size_t threadsFor(std::size_t bytes, std::size_t requested);
 // failure in index order is rethrown here after all threads have ended.
 void runSideBySide(std::size_t count, std::size_t threads, const std::function<void(std::size_t)>& work);
 
+// The same on `threads` threads of their own, while the calling thread runs alongside():
+// for a consumer of what the work makes, which it must let return once the work has failed
+// (the work tells it). If alongside throws, no further index is taken, and its failure is
+// the one rethrown once the threads have ended. Where no thread can be had, the work is
+// done on the calling thread first.
+void runAlongside(std::size_t count, std::size_t threads, const std::function<void(std::size_t)>& work,
+                  const std::function<void()>& alongside);
+
 // Makes pieces 0 .. count - 1 with make(i, piece) on `workers` threads of their own and hands
 // each to use() on the calling thread, in order, while later ones are being made; at most
 // `ahead` pieces are made and not yet used at any time. With no workers, makes and uses

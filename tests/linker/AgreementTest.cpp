@@ -273,6 +273,31 @@ TEST(Agreement, SparseAndDenseStretches) {
     }
 }
 
+// Written in pieces, stretch by stretch while later stretches are scanned, the text is the
+// same: stretches of a few bytes, so that cuts fall inside clusters and matches straddle
+// them, on 1 to 4 threads.
+TEST(Agreement, WriteLinksStretchByStretch) {
+    for (std::uint64_t seed = 0; seed < 2000; ++seed) {
+        SeededRandom random(seed);
+        std::string text;
+        while (text.size() < 200) text += random.chance(30) ? randomString(random, "ab", 30) : randomString(random, "abcdefgh  _", 20);
+        std::vector<KeywordEntry> entries;
+        for (std::size_t i = 3 + random.below(15); i > 0; --i) {
+            std::string link = "L";
+            link += std::to_string(i);
+            entries.push_back({randomKeyword(random, "abcdefgh ", text, entries), link});
+        }
+        LinkEngine::Options options;
+        options.wholeWords = random.chance(20);
+        if (random.chance(20)) options.protectedRanges.push_back({random.below(text.size()), random.below(text.size())});
+        options.threads = 1 + seed % 4;
+        const CodePage cp = CodePage::singleByte();
+        std::string written;
+        LinkEngine::writeLinks(text, entries, cp, options, [&](std::string_view piece) { written += piece; });
+        ASSERT_EQ(written, ReferenceLinker::insertLinks(text, entries, cp, options)) << "seed " << seed;
+    }
+}
+
 // One table prepared for a sample and then used for other texts, one after the other into
 // the same buffer, gives each text what the reference gives it: the layout made for the
 // sample changes nothing, nor does what the buffer held before.

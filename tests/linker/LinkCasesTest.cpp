@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -71,6 +72,32 @@ TEST(WriteLinks, LongOutputInPieces) {
         EXPECT_GT(pieces, 3u);
         EXPECT_EQ(written, whole) << threads << " threads";
     }
+}
+
+// A failure while writing stops the scan, and one while scanning stops the writing; either
+// comes back to the caller, and nothing is written after it.
+TEST(WriteLinks, FailureOnEitherSideStopsBoth) {
+    std::string text;
+    for (int i = 0; i < 500000; ++i) text += "cat dog ";
+    const std::vector<KeywordEntry> entries = {{"cat", "/c"}, {"dog", "/d"}};
+    LinkEngine::Options options;
+    options.threads = 2;
+    const std::size_t whole = LinkEngine::insertLinks(text, entries, CodePage::singleByte(), options).size();
+    std::size_t pieces = 0;
+    EXPECT_THROW(LinkEngine::writeLinks(text, entries, CodePage::singleByte(), options, [&](std::string_view) {
+        if (++pieces == 2) throw std::runtime_error("disk full");
+    }), std::runtime_error);
+    EXPECT_EQ(pieces, 2u);
+
+    options.isEdge = [&](std::size_t position) {
+        if (position > text.size() / 2) throw std::runtime_error("cannot tell");
+        return true;
+    };
+    std::size_t written = 0;
+    EXPECT_THROW(LinkEngine::writeLinks(text, entries, CodePage::singleByte(), options,
+                                        [&](std::string_view piece) { written += piece.size(); }),
+                 std::runtime_error);
+    EXPECT_LT(written, whole);
 }
 
 // One entry alone links exactly as replaceAll with the entry's anchor.

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 namespace {
 
 using LinkEngineDetail::makeInOrder;
+using LinkEngineDetail::runAlongside;
 using LinkEngineDetail::runSideBySide;
 
 TEST(MakeInOrder, UsesEveryPieceInOrderWithFewWaiting) {
@@ -77,6 +80,35 @@ TEST(RunSideBySide, RunsEachIndexOnceAndRethrowsTheFirstFailure) {
             EXPECT_STREQ(e.what(), "part 2") << threads << " threads";
         }
     }
+}
+
+// The calling thread runs alongside() while the work runs on threads of their own; a failure
+// on either side comes back, and one alongside stops the work.
+TEST(RunAlongside, WorkOnOtherThreadsWhileTheCallerRuns) {
+    const std::thread::id caller = std::this_thread::get_id();
+    std::vector<std::atomic<int>> runs(40);
+    std::atomic<bool> onCaller{false};
+    bool ran = false;
+    runAlongside(runs.size(), 2, [&](std::size_t i) {
+        ++runs[i];
+        if (std::this_thread::get_id() == caller) onCaller = true;
+    }, [&] { ran = std::this_thread::get_id() == caller; });
+    EXPECT_TRUE(ran);
+    EXPECT_FALSE(onCaller.load());
+    for (const auto& r : runs) EXPECT_EQ(r.load(), 1);
+
+    std::atomic<std::size_t> done{0};
+    EXPECT_THROW(runAlongside(1000, 2, [&](std::size_t) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ++done;
+    }, [] { throw std::runtime_error("disk full"); }), std::runtime_error);
+    EXPECT_LT(done.load(), 1000u);
+
+    bool alongsideReturned = false;
+    EXPECT_THROW(runAlongside(10, 2, [](std::size_t i) { if (i == 3) throw std::runtime_error("part 3"); },
+                              [&] { alongsideReturned = true; }),
+                 std::runtime_error);
+    EXPECT_TRUE(alongsideReturned);
 }
 
 }  // namespace

@@ -198,7 +198,7 @@ private:
                 return;
             }
             part.keptAll = false;
-            part.kept = {};
+            part.kept = decltype(part.kept)();  // `= {}` would keep its memory
             part.count.assign(automaton.patternCount(), 0);
             part.countedFrom = start + automaton.patternLength(p);
         };
@@ -297,7 +297,7 @@ private:
             if (part.keptAll) {
                 part.count.assign(patterns, 0);
                 part.countedFrom = part.to;
-                part.kept = {};
+                part.kept = decltype(part.kept)();
             }
             table_.automaton->scan(text_, part.from, part.countedFrom,
                                    [&](std::uint32_t p, std::size_t, std::size_t) { ++part.count[p]; });
@@ -359,7 +359,7 @@ private:
                 lists[p].resize(size);
                 if (lastUse[p] == k || lists[p].size() < lists[p].capacity() / 4) lists[p].shrink_to_fit();
                 if (lastUse[p] == k) {
-                    lists[p] = {};
+                    lists[p] = std::remove_reference_t<decltype(lists[p])>();
                     trailParts.erase(p);
                 }
             }

@@ -111,6 +111,13 @@ std::string_view readSample(std::FILE* file, std::size_t size, std::unique_ptr<c
     return {sample.get(), had};
 }
 
+// A file that the checks found to be a regular file (or could not tell) opens for reading.
+void checkOpens(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) cannotRead(path, lastErrorReason());
+    std::fclose(file);
+}
+
 }  // namespace
 
 void useBinaryStandardStreams() {
@@ -183,9 +190,7 @@ void checkReadable(const std::string& path) {
     const fs::file_status status = fs::status(path, ec);
     if (fs::is_directory(status)) cannotRead(path, std::strerror(EISDIR));
     if (!ec && !fs::is_regular_file(status)) return;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) cannotRead(path, lastErrorReason());
-    std::fclose(file);
+    checkOpens(path);
 }
 
 void writeStandardOutput(std::string_view bytes) {
@@ -204,9 +209,7 @@ void checkRewritable(const std::string& path) {
     const fs::file_status status = fs::status(path, ec);
     if (fs::is_directory(status)) cannotRead(path, std::strerror(EISDIR));
     if (!ec && !fs::is_regular_file(status)) throw CliError(path + ": cannot rewrite in place: not a regular file");
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) cannotRead(path, lastErrorReason());
-    std::fclose(file);
+    checkOpens(path);
 }
 
 bool isSpecialFile(const std::string& path) {

@@ -2,10 +2,13 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <cstring>
 #include <stdexcept>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,10 +18,8 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-}  // namespace
-
-ChildResult runChild(const std::vector<std::string>& argv, const std::string& outputFile,
-                     const std::vector<std::string>& extraEnv, double limitSeconds) {
+ChildResult forkChild(const std::vector<std::string>& argv, const std::string& outputFile,
+                      const std::vector<std::string>& extraEnv, double limitSeconds) {
     int pipeFds[2] = {-1, -1};
     if (outputFile.empty() && pipe(pipeFds) != 0) throw std::runtime_error("pipe failed");
     // A fresh output file each time, as a shell's "> FILE" gives the program: the time is the
@@ -71,4 +72,115 @@ ChildResult runChild(const std::vector<std::string>& argv, const std::string& ou
     if (!WIFEXITED(status) || WEXITSTATUS(status) > 1)
         throw std::runtime_error(argv[0] + " failed (status " + std::to_string(status) + ")");
     return result;
+}
+
+// The launcher's end of the socket, or -1 while there is no launcher (runChild forks the
+// caller). Requests and replies are lists of strings, each a length and its bytes.
+int launcherSocket = -1;
+
+void writeAll(int fd, const void* data, std::size_t size) {
+    for (const char* p = static_cast<const char*>(data); size > 0;) {
+        const ssize_t n = write(fd, p, size);
+        if (n <= 0) throw std::runtime_error("child launcher: write failed");
+        p += n;
+        size -= static_cast<std::size_t>(n);
+    }
+}
+
+// False at the end of the stream before any byte.
+bool readAll(int fd, void* data, std::size_t size) {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = read(fd, static_cast<char*>(data) + done, size - done);
+        if (n == 0 && done == 0) return false;
+        if (n <= 0) throw std::runtime_error("child launcher: read failed");
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+void send(int fd, const std::vector<std::string>& strings) {
+    const std::size_t count = strings.size();
+    writeAll(fd, &count, sizeof count);
+    for (const std::string& s : strings) {
+        const std::size_t size = s.size();
+        writeAll(fd, &size, sizeof size);
+        writeAll(fd, s.data(), size);
+    }
+}
+
+bool receive(int fd, std::vector<std::string>& strings) {
+    std::size_t count = 0;
+    if (!readAll(fd, &count, sizeof count)) return false;
+    strings.assign(count, {});
+    for (std::string& s : strings) {
+        std::size_t size = 0;
+        readAll(fd, &size, sizeof size);
+        s.resize(size);
+        readAll(fd, s.data(), size);
+    }
+    return true;
+}
+
+// A request: the argument count, the arguments, the output file, the time limit, then the
+// extra environment. A reply: seconds, peak, stopped, output, and an error message or "".
+[[noreturn]] void serveRequests(int fd) {
+    std::vector<std::string> request;
+    while (receive(fd, request)) {
+        const std::size_t argc = std::stoul(request[0]);
+        const std::vector<std::string> argv(request.begin() + 1, request.begin() + 1 + static_cast<std::ptrdiff_t>(argc));
+        const std::string& outputFile = request[1 + argc];
+        const double limitSeconds = std::stod(request[2 + argc]);
+        const std::vector<std::string> extraEnv(request.begin() + 3 + static_cast<std::ptrdiff_t>(argc), request.end());
+        ChildResult r;
+        std::string error;
+        try {
+            r = forkChild(argv, outputFile, extraEnv, limitSeconds);
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+        send(fd, {std::to_string(r.seconds), std::to_string(r.peakMiB), r.stopped ? "1" : "0", r.output, error});
+    }
+    _exit(0);  // the benchmark has ended; its stdio buffers are not this process's to flush
+}
+
+}  // namespace
+
+void startChildLauncher() {
+    int fds[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) throw std::runtime_error("socketpair failed");
+    const pid_t pid = fork();
+    if (pid < 0) throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        close(fds[0]);
+        try {
+            serveRequests(fds[1]);
+        } catch (...) {
+            _exit(1);
+        }
+    }
+    close(fds[1]);
+    launcherSocket = fds[0];
+}
+
+ChildResult runChild(const std::vector<std::string>& argv, const std::string& outputFile,
+                     const std::vector<std::string>& extraEnv, double limitSeconds) {
+    if (launcherSocket < 0) return forkChild(argv, outputFile, extraEnv, limitSeconds);
+    std::vector<std::string> request = {std::to_string(argv.size())};
+    request.insert(request.end(), argv.begin(), argv.end());
+    request.push_back(outputFile);
+    char limit[64];
+    std::snprintf(limit, sizeof limit, "%.17g", limitSeconds);
+    request.push_back(limit);
+    request.insert(request.end(), extraEnv.begin(), extraEnv.end());
+    send(launcherSocket, request);
+    std::vector<std::string> reply;
+    if (!receive(launcherSocket, reply) || reply.size() != 5) throw std::runtime_error("child launcher: no reply");
+    if (!reply[4].empty()) throw std::runtime_error(reply[4]);
+    ChildResult r;
+    r.seconds = std::stod(reply[0]);
+    r.peakMiB = std::stod(reply[1]);
+    r.stopped = reply[2] == "1";
+    r.output = std::move(reply[3]);
+    return r;
 }

@@ -10,6 +10,13 @@ struct ChildResult {
     bool stopped = false;   // killed at the time limit
 };
 
+// Starts the small process that starts every child from then on; call it first thing in
+// main. Linux carries a process's peak resident memory across exec, so a child forked from
+// a benchmark that holds hundreds of MiB of data would report at least that as its own
+// peak. Forked while the benchmark is still small, the launcher gives its children a peak
+// of their own. Without it, runChild forks the caller itself.
+void startChildLauncher();
+
 // Runs argv[0] (searched in PATH) with the environment plus `extraEnv` ("NAME=value"). Its
 // standard output goes to `outputFile` when given, else is captured. A child still running
 // after `limitSeconds` (when not 0; only with `outputFile`) is killed and reported stopped. Throws when the program

@@ -238,6 +238,7 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    startChildLauncher();
     Parts parts;
     if (argc > 1) {
         parts = {false, false, false, false};

@@ -190,6 +190,7 @@ void adversarialCase(const std::string& dir) {
 int main(int argc, char** argv) {
     try {
         if (argc >= 5 && std::string(argv[1]) == "--part") return runPart(argc, argv);
+        startChildLauncher();
         self = std::filesystem::canonical("/proc/self/exe").string();
         char dirTemplate[] = "/tmp/tagloom-bench-XXXXXX";
         if (!mkdtemp(dirTemplate)) throw std::runtime_error("cannot make a temporary folder");

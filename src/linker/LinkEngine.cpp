@@ -523,7 +523,7 @@ private:
 
     std::string_view text_;
     const PreparedParts& table_;
-    const std::vector<std::string>& keywords_;
+    const LinkEngineDetail::KeywordList& keywords_;
     const CodePage& cp_;
     const Options& options_;
     // The text's own hooks where it brings them, else the table's.

@@ -60,7 +60,8 @@ std::vector<State> rowStateOrder(const KeywordTrie& trie, const std::uint8_t (&c
 }  // namespace
 
 KeywordAutomaton::KeywordAutomaton(std::span<const std::string_view> patterns, const std::uint8_t (&fold)[256],
-                                   std::size_t rowBudgetBytes, std::string_view text)
+                                   std::size_t rowBudgetBytes, std::string_view text,
+                                   std::span<const std::uint32_t> sorted)
     : patterns_(patterns.size(), PatternFacts{0, 0}) {
     // The bytes that occur in patterns get a class each, the ones most frequent in the text
     // first, so that the entries of a row that scans use most lie together at its start.
@@ -85,7 +86,7 @@ KeywordAutomaton::KeywordAutomaton(std::span<const std::string_view> patterns, c
         maxPatternLength_ = std::max(maxPatternLength_, patterns[p].size());
     }
 
-    KeywordTrie trie = buildKeywordTrie(patterns, classOfByte);
+    KeywordTrie trie = buildKeywordTrie(patterns, classOfByte, sorted);
     const std::size_t states = trie.nodes.size();
     // Rows are a whole number of cache lines long and begin on one, so that the entries at
     // a row's start share as few lines as they can.
@@ -103,8 +104,7 @@ KeywordAutomaton::KeywordAutomaton(std::span<const std::string_view> patterns, c
         if (numberOf[s] == noState) numberOf[s] = next++;
     nodes_ = std::move(trie.nodes);
     pattern_ = std::move(trie.pattern);
-    edgeLabel_ = std::move(trie.edgeLabel);
-    edgeTarget_ = std::move(trie.edgeTarget);
+    edges_ = std::move(trie.edges);
     breadthFirst_ = std::move(trie.breadthFirst);
     // In place: a state without a row moves to a place at or after its own, so going from the
     // last state back, each place is free by the time it is filled; the states with rows are
@@ -121,7 +121,7 @@ KeywordAutomaton::KeywordAutomaton(std::span<const std::string_view> patterns, c
         node.fail = numberOf[node.fail];
         node.firstChild = numberOf[node.firstChild];
     }
-    for (State& target : edgeTarget_) target = numberOf[target];
+    for (TrieEdge& edge : edges_) edge.target = numberOf[edge.target];
     for (State& s : breadthFirst_) s = numberOf[s];
     std::vector<State>().swap(numberOf);  // freed: `= {}` would keep the memory
 
@@ -143,12 +143,12 @@ KeywordAutomaton::KeywordAutomaton(std::span<const std::string_view> patterns, c
         }
         for (auto link = chain.rbegin(); link != chain.rend(); ++link)
             for (std::uint32_t e = nodes_[*link].firstEdge; e < nodes_[*link].firstEdge + nodes_[*link].children; ++e)
-                row[edgeLabel_[e]] = edgeTarget_[e];
+                row[edges_[e].label] = edges_[e].target;
     }
 }
 
 KeywordAutomaton::State KeywordAutomaton::child(State s, std::uint8_t c) const {
-    return childOf(nodes_.data(), edgeLabel_.data(), edgeTarget_.data(), s, c);
+    return childOf(nodes_.data(), edges_.data(), s, c);
 }
 
 void KeywordAutomaton::reportOnly(const std::vector<bool>& wanted) {

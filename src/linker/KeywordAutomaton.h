@@ -43,8 +43,10 @@ public:
     // patterns must be given already mapped. At most `rowBudgetBytes` go to full rows.
     // `text` is the text to be scanned, which the layout is made for; any text can be
     // scanned, only the speed depends on it.
+    // `sorted`: the patterns' indices in the order of their bytes (sortedOrder in
+    // KeywordTrie.h) where the caller has them, else empty.
     KeywordAutomaton(std::span<const std::string_view> patterns, const std::uint8_t (&fold)[256],
-                     std::size_t rowBudgetBytes, std::string_view text);
+                     std::size_t rowBudgetBytes, std::string_view text, std::span<const std::uint32_t> sorted = {});
     KeywordAutomaton(const KeywordAutomaton&) = delete;  // rows_ points into its own storage
     KeywordAutomaton& operator=(const KeywordAutomaton&) = delete;
 
@@ -231,8 +233,7 @@ private:
     std::uint8_t classOf_[256];
     std::size_t classes_ = 0;
     std::vector<Node> nodes_;
-    std::vector<std::uint8_t> edgeLabel_;
-    std::vector<State> edgeTarget_;
+    std::vector<TrieEdge> edges_;
     std::vector<std::uint32_t> pattern_;  // pattern ending at each state, or noPattern;
     std::vector<State> breadthFirst_;     // the states in breadth-first order: both for
                                           // reportOnly alone

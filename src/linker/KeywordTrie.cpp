@@ -69,14 +69,29 @@ std::size_t commonPrefix(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-KeywordTrie buildKeywordTrie(std::span<const std::string_view> patterns, const std::uint8_t (&classOfByte)[256]) {
-    const std::vector<std::uint32_t> order = sortedOrder(patterns);
+KeywordTrie buildKeywordTrie(std::span<const std::string_view> patterns, const std::uint8_t (&classOfByte)[256],
+                             std::span<const std::uint32_t> sorted) {
+    std::vector<std::uint32_t> sortedHere;
+    if (sorted.empty()) sortedHere = sortedOrder(patterns);
+    const std::span<const std::uint32_t> order = sorted.empty() ? std::span<const std::uint32_t>(sortedHere) : sorted;
 
     // One state for the root and one for each byte past the prefix shared with the pattern
-    // before: counted first, so that every array is made at its size.
+    // before: counted first, so that every array is made at its size. The patterns are read
+    // in sorted order, which is not that of their bytes in memory: each is asked for a few
+    // patterns ahead (where its view lies, then its bytes), and what it shares is kept, so
+    // that the pass that makes the states reads only the bytes past it.
+    constexpr std::size_t patternsAhead = 32;
+    const auto askAhead = [&](std::size_t i) {
+        if (i + 2 * patternsAhead < order.size()) __builtin_prefetch(&patterns[order[i + 2 * patternsAhead]]);
+        if (i + patternsAhead < order.size()) __builtin_prefetch(patterns[order[i + patternsAhead]].data());
+    };
+    std::vector<std::uint32_t> shared(order.size(), 0);
     std::size_t states = 1;
-    for (std::size_t i = 0; i < order.size(); ++i)
-        states += patterns[order[i]].size() - (i > 0 ? commonPrefix(patterns[order[i]], patterns[order[i - 1]]) : 0);
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        askAhead(i);
+        if (i > 0) shared[i] = static_cast<std::uint32_t>(commonPrefix(patterns[order[i]], patterns[order[i - 1]]));
+        states += patterns[order[i]].size() - shared[i];
+    }
 
     KeywordTrie trie;
     std::vector<TrieState> parent(states, 0);
@@ -89,8 +104,9 @@ KeywordTrie buildKeywordTrie(std::span<const std::string_view> patterns, const s
     std::vector<TrieState> path{0};
     TrieState made = 1;
     for (std::size_t i = 0; i < order.size(); ++i) {
+        askAhead(i);
         const std::string_view p = patterns[order[i]];
-        path.resize((i > 0 ? commonPrefix(p, patterns[order[i - 1]]) : 0) + 1);
+        path.resize(shared[i] + 1);
         for (std::size_t d = path.size() - 1; d < p.size(); ++d) {
             const TrieState s = made++;
             parent[s] = path.back();
@@ -109,13 +125,10 @@ KeywordTrie buildKeywordTrie(std::span<const std::string_view> patterns, const s
         node.firstEdge = edges;
         edges += node.children;
     }
-    trie.edgeLabel.resize(edges);
-    trie.edgeTarget.resize(edges);
+    trie.edges.resize(edges);
     for (TrieState s = 1; s < states; ++s) {
         TrieNode& from = trie.nodes[parent[s]];
-        const std::uint32_t e = from.firstEdge + from.fail++;
-        trie.edgeLabel[e] = label[s];
-        trie.edgeTarget[e] = s;
+        trie.edges[from.firstEdge + from.fail++] = {label[s], s};
     }
     std::vector<std::pair<std::uint8_t, TrieState>> sorting;
     for (TrieState s = 0; s < states; ++s) {
@@ -123,20 +136,17 @@ KeywordTrie buildKeywordTrie(std::span<const std::string_view> patterns, const s
         node.fail = 0;
         node.shortDepth = static_cast<std::uint8_t>(std::min<std::uint32_t>(depth[s], 255));
         if (node.children == 0) continue;
+        TrieEdge* edge = trie.edges.data() + node.firstEdge;
         if (node.children > 1) {
             sorting.clear();
-            for (std::uint32_t e = node.firstEdge; e < node.firstEdge + node.children; ++e)
-                sorting.push_back({trie.edgeLabel[e], trie.edgeTarget[e]});
+            for (std::uint32_t k = 0; k < node.children; ++k) sorting.emplace_back(std::uint8_t{edge[k].label}, TrieState{edge[k].target});
             std::sort(sorting.begin(), sorting.end());
-            for (std::uint32_t k = 0; k < node.children; ++k) {
-                trie.edgeLabel[node.firstEdge + k] = sorting[k].first;
-                trie.edgeTarget[node.firstEdge + k] = sorting[k].second;
-            }
+            for (std::uint32_t k = 0; k < node.children; ++k) edge[k] = {sorting[k].first, sorting[k].second};
         }
-        node.firstLabel = trie.edgeLabel[node.firstEdge];
-        node.firstChild = trie.edgeTarget[node.firstEdge];
+        node.firstLabel = edge->label;
+        node.firstChild = edge->target;
     }
-    for (std::uint32_t e = 0; e < trie.nodes[0].children; ++e) trie.rootChild[trie.edgeLabel[e]] = trie.edgeTarget[e];
+    for (std::uint32_t e = 0; e < trie.nodes[0].children; ++e) trie.rootChild[trie.edges[e].label] = trie.edges[e].target;
 
     // Breadth first: by depth, placed by counts.
     const std::uint32_t deepest = *std::max_element(depth.begin(), depth.end());
@@ -148,11 +158,23 @@ KeywordTrie buildKeywordTrie(std::span<const std::string_view> patterns, const s
     std::vector<std::uint32_t>().swap(depth);  // freed: `= {}` would keep the memory
 
     // Failure links, breadth first: a state's link follows from its parent's, which is
-    // shallower. Where the lookups miss the cache, the parent's link of a state a few places
-    // on is asked for meanwhile.
-    constexpr std::size_t lookAhead = 16;
+    // shallower. The states of one depth lie far apart in the depth-first arrays, so nearly
+    // every lookup misses the cache: what a state needs is asked for in stages, each a few
+    // states before the next needs it (its own entries, its parent's node, the node of the
+    // parent's link, that node's edges), so that the misses of many states overlap.
+    constexpr std::size_t stage = 16;
+    const std::vector<TrieState>& byDepth = trie.breadthFirst;
+    const TrieNode* nodes = trie.nodes.data();
     for (std::size_t i = 0; i < states; ++i) {
-        if (i + lookAhead < states) __builtin_prefetch(&trie.nodes[trie.nodes[parent[trie.breadthFirst[i + lookAhead]]].fail]);
+        if (i + 4 * stage < states) {
+            const TrieState later = byDepth[i + 4 * stage];
+            __builtin_prefetch(&parent[later]);
+            __builtin_prefetch(&label[later]);
+            __builtin_prefetch(&nodes[later]);
+        }
+        if (i + 3 * stage < states) __builtin_prefetch(&nodes[parent[byDepth[i + 3 * stage]]]);
+        if (i + 2 * stage < states) __builtin_prefetch(&nodes[nodes[parent[byDepth[i + 2 * stage]]].fail]);
+        if (i + stage < states) __builtin_prefetch(trie.edges.data() + nodes[nodes[parent[byDepth[i + stage]]].fail].firstEdge);
         const TrieState s = trie.breadthFirst[i];
         if (parent[s] == 0) continue;  // the root and its children: the root
         trie.nodes[s].fail = trie.next(trie.nodes[parent[s]].fail, label[s]);

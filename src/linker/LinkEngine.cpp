@@ -318,7 +318,8 @@ private:
     void chooseInGroups(const std::vector<std::size_t>& count) {
         const std::vector<std::uint32_t>& patternOf = table_.patternOf;
         const std::size_t patterns = table_.patterns.size();
-        KeywordAutomaton automaton(table_.patterns, table_.fold, LinkEngineDetail::rowBudgetBytes(text_.size()), text_);
+        KeywordAutomaton automaton(table_.patterns, table_.fold, LinkEngineDetail::rowBudgetBytes(text_.size()), text_,
+                                   table_.sortedPatterns);
         std::vector<std::size_t> lastUse(patterns, 0);
         std::vector<std::vector<Offset>> lists(patterns);
         std::vector<bool> listed(patterns, false), wanted(patterns, false);

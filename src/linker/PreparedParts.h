@@ -42,6 +42,7 @@ struct PreparedParts {
     KeywordList foldedStorage;
     std::vector<std::string_view> patterns;
     std::vector<std::uint32_t> patternOf;  // for each keyword; noPattern for an empty one
+    std::vector<std::uint32_t> sortedPatterns;  // the patterns in the order of their bytes
     // For each pattern: its keywords, ascending, at keywordsOfPattern[keywordsBegin[p] ..
     // keywordsBegin[p + 1]); the first of them is the one that settles its isolated groups.
     std::vector<std::size_t> keywordsBegin;

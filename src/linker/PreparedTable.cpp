@@ -57,6 +57,12 @@ PreparedParts::PreparedParts(KeywordList keywordList, const CodePage& codePage,
             patternOf[k] = patternOf[patternOf[k]];  // the representative comes first: numbered already
         }
     }
+    // The same sort puts the patterns in the order of their bytes, which the automaton's
+    // build needs: a sort of a million keywords is not made twice.
+    sortedPatterns.reserve(patterns.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        if (i == 0 || patternOf[keywordOf[order[i]]] != patternOf[keywordOf[order[i - 1]]])
+            sortedPatterns.push_back(patternOf[keywordOf[order[i]]]);
 
     // Each pattern's keywords, ascending, counted first and then placed.
     keywordsBegin.assign(patterns.size() + 1, 0);
@@ -71,7 +77,8 @@ PreparedParts::PreparedParts(KeywordList keywordList, const CodePage& codePage,
     for (std::size_t p = 0; p < patterns.size(); ++p) firstKeyword[p] = keywordsOfPattern[keywordsBegin[p]];
 
     if (!patterns.empty()) {
-        automaton = std::make_unique<KeywordAutomaton>(patterns, fold, rowBudgetBytes(std::max(textBytes, sample.size())), sample);
+        automaton = std::make_unique<KeywordAutomaton>(patterns, fold, rowBudgetBytes(std::max(textBytes, sample.size())), sample,
+                                                       sortedPatterns);
         automaton->reportAll();
         // Scans look up each reported pattern's first keyword: kept beside its length, one
         // look gives both.

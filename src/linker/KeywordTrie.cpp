@@ -1,7 +1,6 @@
 #include "KeywordTrie.h"
 
 #include <algorithm>
-#include <numeric>
 
 namespace LinkEngineDetail {
 namespace {
@@ -79,26 +78,43 @@ KeywordTrie buildKeywordTrie(std::span<const std::string_view> patterns, const s
     // before: counted first, so that every array is made at its size. The patterns are read
     // in sorted order, which is not that of their bytes in memory: each is asked for a few
     // patterns ahead (where its view lies, then its bytes), and what it shares is kept, so
-    // that the pass that makes the states reads only the bytes past it.
+    // that the pass that makes the states reads only the bytes past it. The states of each
+    // depth are counted as well (by where their runs of depths begin and end), so that the
+    // states can be put in breadth-first order as they are made.
     constexpr std::size_t patternsAhead = 32;
     const auto askAhead = [&](std::size_t i) {
         if (i + 2 * patternsAhead < order.size()) __builtin_prefetch(&patterns[order[i + 2 * patternsAhead]]);
         if (i + patternsAhead < order.size()) __builtin_prefetch(patterns[order[i + patternsAhead]].data());
     };
     std::vector<std::uint32_t> shared(order.size(), 0);
+    std::vector<std::ptrdiff_t> runsAt;  // at depth d: runs of new states that begin there, less those ending before
     std::size_t states = 1;
     for (std::size_t i = 0; i < order.size(); ++i) {
         askAhead(i);
+        const std::size_t length = patterns[order[i]].size();
         if (i > 0) shared[i] = static_cast<std::uint32_t>(commonPrefix(patterns[order[i]], patterns[order[i - 1]]));
-        states += patterns[order[i]].size() - shared[i];
+        states += length - shared[i];
+        if (runsAt.size() < length + 2) runsAt.resize(length + 2, 0);
+        if (shared[i] < length) {
+            ++runsAt[shared[i] + 1];
+            --runsAt[length + 1];
+        }
+    }
+    // Where each depth's states begin in breadth-first order: the root alone at depth 0.
+    std::vector<std::size_t> place(runsAt.size() + 1, 0);
+    place[1] = 1;
+    for (std::ptrdiff_t d = 1, atDepth = 0; d + 1 < static_cast<std::ptrdiff_t>(place.size()); ++d) {
+        atDepth += runsAt[static_cast<std::size_t>(d)];
+        place[static_cast<std::size_t>(d + 1)] = place[static_cast<std::size_t>(d)] + static_cast<std::size_t>(atDepth);
     }
 
     KeywordTrie trie;
     std::vector<TrieState> parent(states, 0);
     std::vector<std::uint8_t> label(states, 0);
-    std::vector<std::uint32_t> depth(states, 0);
     trie.pattern.assign(states, KeywordTrie::noPattern);
     trie.nodes.assign(states, TrieNode{0, 0, 0, 0, 0, 0});
+    trie.breadthFirst.resize(states);  // the states ordered by depth, then number
+    trie.breadthFirst[0] = 0;
 
     // Depth first: `path` holds the states of the pattern before, by depth.
     std::vector<TrieState> path{0};
@@ -111,7 +127,8 @@ KeywordTrie buildKeywordTrie(std::span<const std::string_view> patterns, const s
             const TrieState s = made++;
             parent[s] = path.back();
             label[s] = classOfByte[static_cast<unsigned char>(p[d])];
-            depth[s] = static_cast<std::uint32_t>(d + 1);
+            trie.nodes[s].shortDepth = static_cast<std::uint8_t>(std::min<std::size_t>(d + 1, 255));
+            trie.breadthFirst[place[d + 1]++] = s;
             ++trie.nodes[parent[s]].children;
             path.push_back(s);
         }
@@ -134,7 +151,6 @@ KeywordTrie buildKeywordTrie(std::span<const std::string_view> patterns, const s
     for (TrieState s = 0; s < states; ++s) {
         TrieNode& node = trie.nodes[s];
         node.fail = 0;
-        node.shortDepth = static_cast<std::uint8_t>(std::min<std::uint32_t>(depth[s], 255));
         if (node.children == 0) continue;
         TrieEdge* edge = trie.edges.data() + node.firstEdge;
         if (node.children > 1) {
@@ -147,15 +163,6 @@ KeywordTrie buildKeywordTrie(std::span<const std::string_view> patterns, const s
         node.firstChild = edge->target;
     }
     for (std::uint32_t e = 0; e < trie.nodes[0].children; ++e) trie.rootChild[trie.edges[e].label] = trie.edges[e].target;
-
-    // Breadth first: by depth, placed by counts.
-    const std::uint32_t deepest = *std::max_element(depth.begin(), depth.end());
-    std::vector<std::size_t> place(deepest + 2, 0);
-    for (const std::uint32_t d : depth) ++place[d + 1];
-    std::partial_sum(place.begin(), place.end(), place.begin());
-    trie.breadthFirst.resize(states);
-    for (TrieState s = 0; s < states; ++s) trie.breadthFirst[place[depth[s]]++] = s;
-    std::vector<std::uint32_t>().swap(depth);  // freed: `= {}` would keep the memory
 
     // Failure links, breadth first: a state's link follows from its parent's, which is
     // shallower. The states of one depth lie far apart in the depth-first arrays, so nearly

@@ -65,6 +65,12 @@ public:
         out_.firstClusterClosed = false;
     }
 
+    // The records a scan feeding add() may report from: without the patterns left out, once
+    // they are known.
+    const KeywordAutomaton::Reported* reports() const {
+        return dominatedBits_ ? dominated_->reportsWithout() : automaton_.reports();
+    }
+
     void add(std::uint32_t pattern, std::size_t start, std::size_t reach) {
         // Reaches only grow, so a cluster left open over a dominated occurrence closes at the
         // next one all the same.

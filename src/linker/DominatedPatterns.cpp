@@ -22,6 +22,7 @@ const std::uint64_t* DominatedPatterns::bits() const {
             });
             if (least < turnOf_[p]) bits_[p / 64] |= std::uint64_t{1} << (p % 64);
         }
+        reportsWithout_ = automaton_.withoutPatterns(bits_.data());
         done_.store(true, std::memory_order_release);
     });
     return bits_.data();

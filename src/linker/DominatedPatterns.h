@@ -11,7 +11,9 @@
 //
 // Finding them costs a pass over the patterns' bytes, about what the table's scan of a text
 // of that size costs, so it is done once per table and only when a text turns out dense
-// (bits() from any number of threads at once).
+// (bits() from any number of threads at once). The automaton's report chains without them
+// are made then too, so that later scans do not even report them: they are half of what a
+// scan reports there.
 #include "KeywordAutomaton.h"
 
 #include <atomic>
@@ -41,6 +43,10 @@ public:
     // The same once some call of bits() has returned; else null.
     const std::uint64_t* bitsIfDone() const { return done_.load(std::memory_order_acquire) ? bits_.data() : nullptr; }
 
+    // The automaton's records with these patterns left out of every chain (see
+    // KeywordAutomaton::withoutPatterns), once bits() has returned.
+    const KeywordAutomaton::Reported* reportsWithout() const { return reportsWithout_.data(); }
+
     static bool has(const std::uint64_t* bits, std::uint32_t p) { return (bits[p / 64] >> (p % 64) & 1) != 0; }
 
 private:
@@ -50,6 +56,7 @@ private:
     std::size_t patternBytes_ = 0;
     mutable std::once_flag once_;
     mutable std::vector<std::uint64_t> bits_;
+    mutable KeywordAutomaton::Reports reportsWithout_;
     mutable std::atomic<bool> done_ = false;
 };
 

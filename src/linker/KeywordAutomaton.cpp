@@ -161,6 +161,39 @@ void KeywordAutomaton::reportAll() {
     std::vector<State>().swap(breadthFirst_);
 }
 
+KeywordAutomaton::Reports KeywordAutomaton::withoutPatterns(const std::uint64_t* leftOut) const {
+    const auto isLeftOut = [&](std::uint32_t p) { return (leftOut[p / 64] >> (p % 64) & 1) != 0; };
+    // kept[r], for a state r that reports: the first state from r on along r's chain whose
+    // pattern is kept, or noState. Each state's is worked out once, for all the states on
+    // the chain up to one already known.
+    constexpr State unknown = static_cast<State>(-1);
+    std::vector<State> kept(reported_.size(), unknown);
+    std::vector<State> path;
+    const auto firstKept = [&](State r) {
+        path.clear();
+        while (r != noState && kept[r] == unknown && isLeftOut(reported_[r].pattern)) {
+            path.push_back(r);
+            r = reported_[r].next;
+        }
+        const State found = r == noState ? noState : kept[r] != unknown ? kept[r] : r;
+        if (r != noState) kept[r] = found;
+        for (const State s : path) kept[s] = found;
+        return found;
+    };
+    Reports without(reported_.size());
+    for (State s = 0; s < reported_.size(); ++s) {
+        const Reported& own = reported_[s];
+        const State head = own.pattern == noPattern ? noState
+                           : !isLeftOut(own.pattern) ? s
+                                                     : firstKept(own.next);
+        if (head == noState)
+            without[s] = {noPattern, noState, own.lookBack};
+        else
+            without[s] = {reported_[head].pattern, firstKept(reported_[head].next), own.lookBack};
+    }
+    return without;
+}
+
 template <class Wanted>
 void KeywordAutomaton::setReports(Wanted&& wanted) {
     // A state's report link: the nearest state on its chain of failure links (itself first)

@@ -79,10 +79,34 @@ public:
     // walks' loop stays short and the reports come in the text's order.
     template <class Found>
     void scan(std::string_view text, std::size_t from, std::size_t to, Found&& found) const {
+        scan(text, from, to, found, [this] { return reports(); });
+    }
+
+    // What a state reports: the first pattern on its chain of failure links (itself first)
+    // that scans report, the next state on that chain with one, and how far back from the
+    // walk's position the state's path reaches, or further: one look for each report.
+    struct Reported {
+        std::uint32_t pattern;  // noPattern if the state reports nothing
+        State next;
+        std::uint32_t lookBack;
+    };
+    using Reports = std::vector<Reported>;
+    const Reported* reports() const { return reported_.data(); }  // every chosen pattern's
+
+    // The records of every state with the patterns whose bit is set in `leftOut` taken out
+    // of its chain, for the scan below: patterns that the caller would pass over anyway cost
+    // a scan nothing then. A scan still stops at the states that report only such patterns.
+    Reports withoutPatterns(const std::uint64_t* leftOut) const;
+
+    // The same, with the records that reportsNow() returns when a run of walks (below) has
+    // gone through its blocks: a caller that learns, part way, which patterns it can leave
+    // out switches to records without them.
+    template <class Found, class ReportsNow>
+    void scan(std::string_view text, std::size_t from, std::size_t to, Found&& found, ReportsNow&& reportsNow) const {
         const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
         const std::size_t block = std::min<std::size_t>(blockBytes, (to - from + walks - 1) / walks);
         if (block < 4 * maxPatternLength_) {
-            walk(bytes, stateBefore(bytes, from), from, to, found);
+            walk(bytes, stateBefore(bytes, from), from, to, found, reportsNow());
             return;
         }
         // Room for a note after every byte: a note is written after each byte and kept only
@@ -111,6 +135,7 @@ public:
                     hits[w] += next >> 31;
                 }
             }
+            const Reported* const reported = reportsNow();
             for (std::size_t w = 0; w < walks; ++w) {
                 // What a state reports, and then the length of its pattern, are likely not
                 // in the cache: asked for a few notes ahead, they are there by the time
@@ -118,12 +143,12 @@ public:
                 constexpr std::ptrdiff_t lookAhead = 16;
                 for (const Hit* h = notes.get() + w * (block + 1); h != hits[w]; ++h) {
                     if (hits[w] - h > lookAhead) {
-                        __builtin_prefetch(&reported_[h[lookAhead].state]);
-                        __builtin_prefetch(&patterns_[reported_[h[lookAhead / 2].state].pattern]);
+                        __builtin_prefetch(&reported[h[lookAhead].state]);
+                        __builtin_prefetch(&patterns_[reported[h[lookAhead / 2].state].pattern]);
                     }
-                    report(h->state, begin[w] + h->offset, found);
+                    report(h->state, begin[w] + h->offset, found, reported);
                 }
-                walk(bytes, state[w], begin[w] + together, end[w], found);
+                walk(bytes, state[w], begin[w] + together, end[w], found, reported);
             }
         }
     }
@@ -192,43 +217,35 @@ private:
     }
 
     // Where the path of `state`, reached with byte i, begins, or earlier.
-    std::size_t reachOf(State state, std::size_t i) const {
-        const std::size_t back = reported_[state].lookBack;
-        return i + 1 >= back ? i + 1 - back : 0;
-    }
+    std::size_t reachOf(State state, std::size_t i) const { return reachOf(reported_[state], i); }
+    // The same from a record of the state's, which a report has in hand.
+    static std::size_t reachOf(const Reported& r, std::size_t i) { return i + 1 >= r.lookBack ? i + 1 - r.lookBack : 0; }
 
     // Reports the occurrences that end with byte i, where the walk reached `state`.
     template <class Found>
-    void report(State state, std::size_t i, Found&& found) const {
-        const Reported* r = &reported_[state];
-        const std::size_t reach = reachOf(state, i);
+    void report(State state, std::size_t i, Found&& found, const Reported* reported) const {
+        const Reported* r = &reported[state];
+        if (r->pattern == noPattern) return;  // all left out
+        const std::size_t reach = reachOf(*r, i);
         for (;;) {
             found(r->pattern, i + 1 - patterns_[r->pattern].length, reach);
             if (r->next == noState) return;
-            r = &reported_[r->next];
+            r = &reported[r->next];
         }
     }
 
     // Walks bytes [from, to) from `state`, reporting as it goes.
     template <class Found>
-    void walk(const unsigned char* bytes, State state, std::size_t from, std::size_t to, Found&& found) const {
+    void walk(const unsigned char* bytes, State state, std::size_t from, std::size_t to, Found&& found,
+              const Reported* reported) const {
         for (std::size_t i = from; i < to; ++i) {
             const State next = nextState(state, classOf_[bytes[i]]);
             state = next & ~reportsFlag;
-            if (next & reportsFlag) report(state, i, found);
+            if (next & reportsFlag) report(state, i, found, reported);
         }
     }
 
     using Node = TrieNode;
-
-    // What a state reports: the first pattern on its chain of failure links (itself first)
-    // that scans report, the next state on that chain with one, and how far back from the
-    // walk's position the state's path reaches, or further: one look for each report.
-    struct Reported {
-        std::uint32_t pattern;  // noPattern if the state reports nothing
-        State next;
-        std::uint32_t lookBack;
-    };
 
     std::uint8_t classOf_[256];
     std::size_t classes_ = 0;
@@ -237,7 +254,7 @@ private:
     std::vector<std::uint32_t> pattern_;  // pattern ending at each state, or noPattern;
     std::vector<State> breadthFirst_;     // the states in breadth-first order: both for
                                           // reportOnly alone
-    std::vector<Reported> reported_;
+    Reports reported_;
     struct PatternFacts {
         std::uint32_t length;
         std::uint32_t tag;

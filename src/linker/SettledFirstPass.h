@@ -116,8 +116,9 @@ void settleStretches(std::string_view text, const KeywordAutomaton& automaton, c
         s.settled.settled.reserve(std::min<std::size_t>((s.to - s.from) / 12, 8 << 20));
         ClusterSettler<TurnOf, MightTake> settler(automaton, turnOf, mightTake, s.settled, s.openStart ? s.from : 0,
                                                   dominated);
-        automaton.scan(text, s.from, s.to,
-                       [&](std::uint32_t p, std::size_t start, std::size_t reach) { settler.add(p, start, reach); });
+        automaton.scan(
+            text, s.from, s.to, [&](std::uint32_t p, std::size_t start, std::size_t reach) { settler.add(p, start, reach); },
+            [&] { return settler.reports(); });
         settler.finish(i + 1 < stretches.size() && stretches[i + 1].openStart);
         inOrder.scanned(i);
     };

@@ -1,10 +1,12 @@
 // Which patterns are never taken: those with another pattern inside them whose turn comes
 // first, wherever it lies in them.
 #include "DominatedPatterns.h"
+#include "SeededRandom.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <string_view>
 #include <vector>
 
@@ -29,6 +31,7 @@ const DominatedCase dominatedCases[] = {
     {"patterns that only overlap", {"ab", "bc"}, {1, 0}, {false, false}},
     {"a chain of suffixes", {"aaa", "aa", "a"}, {0, 1, 2}, {false, false, false}},
     {"the same chain, shortest first", {"aaa", "aa", "a"}, {2, 1, 0}, {true, true, false}},
+    {"the last suffix of a pattern left be", {"abc", "b", "bc"}, {0, 1, 2}, {false, false, true}},
 };
 
 TEST(DominatedPatterns, PatternsWithAnEarlierOneInside) {
@@ -42,6 +45,38 @@ TEST(DominatedPatterns, PatternsWithAnEarlierOneInside) {
         const std::uint64_t* bits = dominated.bits();
         for (std::uint32_t p = 0; p < c.patterns.size(); ++p)
             EXPECT_EQ(DominatedPatterns::has(bits, p), c.dominated[p]) << c.patterns[p];
+    }
+}
+
+// A scan through the records without the dominated patterns reports what a plain scan does,
+// less those patterns' occurrences, with the same starts and reaches: on texts of the
+// patterns' letters, short (one walk) and long (walks side by side).
+TEST(DominatedPatterns, ReportsWithoutThemAreThePlainReportsLessTheirs) {
+    std::uint8_t identity[256];
+    for (unsigned b = 0; b < 256; ++b) identity[b] = static_cast<std::uint8_t>(b);
+    SeededRandom random(15);
+    using Report = std::tuple<std::uint32_t, std::size_t, std::size_t>;
+    for (const DominatedCase& c : dominatedCases) {
+        SCOPED_TRACE(c.what);
+        KeywordAutomaton automaton(c.patterns, identity, 1 << 16, "");
+        automaton.reportAll();
+        const DominatedPatterns dominated(automaton, c.patterns, c.turns);
+        const std::uint64_t* bits = dominated.bits();
+        std::string letters;
+        for (std::string_view p : c.patterns) letters += p;
+        for (const std::size_t length : {20, 5000}) {
+            std::string text;
+            while (text.size() < length) text += random.chance(80) ? letters[random.below(letters.size())] : 'x';
+            std::vector<Report> expected, reported;
+            automaton.scan(text, 0, text.size(), [&](std::uint32_t p, std::size_t start, std::size_t reach) {
+                if (!DominatedPatterns::has(bits, p)) expected.emplace_back(p, start, reach);
+            });
+            automaton.scan(
+                text, 0, text.size(),
+                [&](std::uint32_t p, std::size_t start, std::size_t reach) { reported.emplace_back(p, start, reach); },
+                [&] { return dominated.reportsWithout(); });
+            EXPECT_EQ(reported, expected) << "text of " << length << " bytes";
+        }
     }
 }
 

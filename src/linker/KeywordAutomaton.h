@@ -82,16 +82,24 @@ public:
         scan(text, from, to, found, [this] { return reports(); });
     }
 
-    // What a state reports: the first pattern on its chain of failure links (itself first)
-    // that scans report, the next state on that chain with one, and how far back from the
-    // walk's position the state's path reaches, or further: one look for each report.
+    // What a state that reports something reports: the first pattern on its chain of failure
+    // links (itself first) that scans report, the record of the next state on that chain
+    // with one (0: none), and how far back from the walk's position the state's path
+    // reaches, or further: one look for each report. Only the states that report have a
+    // record (recordOf), so that a large table's records take a fraction of its states'
+    // memory and lie closer together; record 0 is no state's.
     struct Reported {
         std::uint32_t pattern;  // noPattern if the state reports nothing
-        State next;
+        std::uint32_t next;
         std::uint32_t lookBack;
     };
     using Reports = std::vector<Reported>;
     const Reported* reports() const { return reported_.data(); }  // every chosen pattern's
+    // The record of a state that reports: 1 + the number of such states before it.
+    std::uint32_t recordOf(State s) const {
+        const ReportWord& w = reportWords_[s / 64];
+        return w.before + static_cast<std::uint32_t>(__builtin_popcountll(w.bits & ((std::uint64_t{1} << (s % 64)) - 1)));
+    }
 
     // The records of every state with the patterns whose bit is set in `leftOut` taken out
     // of its chain, for the scan below: patterns that the caller would pass over anyway cost
@@ -143,8 +151,8 @@ public:
                 constexpr std::ptrdiff_t lookAhead = 16;
                 for (const Hit* h = notes.get() + w * (block + 1); h != hits[w]; ++h) {
                     if (hits[w] - h > lookAhead) {
-                        __builtin_prefetch(&reported[h[lookAhead].state]);
-                        __builtin_prefetch(&patterns_[reported[h[lookAhead / 2].state].pattern]);
+                        __builtin_prefetch(&reported[recordOf(h[lookAhead].state)]);
+                        __builtin_prefetch(&patterns_[reported[recordOf(h[lookAhead / 2].state)].pattern]);
                     }
                     report(h->state, begin[w] + h->offset, found, reported);
                 }
@@ -183,7 +191,7 @@ private:
     // Set in a row's entries and in flagged() states when the state has something to report,
     // so that most bytes need no look at the state's node.
     static constexpr State reportsFlag = State{1} << 31;  // hits[w] += next >> 31 counts on it
-    State flagged(State s) const { return (reports_[s / 64] >> (s % 64) & 1) != 0 ? s | reportsFlag : s; }
+    State flagged(State s) const { return (reportWords_[s / 64].bits >> (s % 64) & 1) != 0 ? s | reportsFlag : s; }
 
     // The state after state `s` reads a byte of class `c`, with reportsFlag. Inlined by
     // force: it is most of a scan's work, and a call per byte costs more than the rest.
@@ -217,19 +225,19 @@ private:
     }
 
     // Where the path of `state`, reached with byte i, begins, or earlier.
-    std::size_t reachOf(State state, std::size_t i) const { return reachOf(reported_[state], i); }
+    std::size_t reachOf(State state, std::size_t i) const { return reachOf(reported_[recordOf(state)], i); }
     // The same from a record of the state's, which a report has in hand.
     static std::size_t reachOf(const Reported& r, std::size_t i) { return i + 1 >= r.lookBack ? i + 1 - r.lookBack : 0; }
 
     // Reports the occurrences that end with byte i, where the walk reached `state`.
     template <class Found>
     void report(State state, std::size_t i, Found&& found, const Reported* reported) const {
-        const Reported* r = &reported[state];
+        const Reported* r = &reported[recordOf(state)];
         if (r->pattern == noPattern) return;  // all left out
         const std::size_t reach = reachOf(*r, i);
         for (;;) {
             found(r->pattern, i + 1 - patterns_[r->pattern].length, reach);
-            if (r->next == noState) return;
+            if (r->next == 0) return;
             r = &reported[r->next];
         }
     }
@@ -265,8 +273,14 @@ private:
     std::size_t rowStride_ = 0;           // classes_, rounded up to a cache line
     std::vector<State> rowStorage_;
     State* rows_ = nullptr;               // rows_[s * rowStride_ + c], flagged; in rowStorage_
-    std::vector<std::uint64_t> reports_;  // bit s: state s reports something; a few KiB,
-                                          // so that flagged() needs no look at the node
+    // Bit s % 64 of word s / 64: state s reports something; 2 bits a state, so that
+    // flagged() needs no look at the node and recordOf() one look, likely in the cache.
+    struct ReportWord {
+        std::uint64_t bits;
+        std::uint32_t before;  // 1 + the states that report in the words before
+        std::uint32_t unused;
+    };
+    std::vector<ReportWord> reportWords_;
 };
 
 }  // namespace LinkEngineDetail

@@ -96,9 +96,17 @@ public:
     using Reports = std::vector<Reported>;
     const Reported* reports() const { return reported_.data(); }  // every chosen pattern's
     // The record of a state that reports: 1 + the number of such states before it.
-    std::uint32_t recordOf(State s) const {
+    [[gnu::always_inline]] std::uint32_t recordOf(State s) const {
         const ReportWord& w = reportWords_[s / 64];
-        return w.before + static_cast<std::uint32_t>(__builtin_popcountll(w.bits & ((std::uint64_t{1} << (s % 64)) - 1)));
+        return w.before + bitsSet(w.bits & ((std::uint64_t{1} << (s % 64)) - 1));
+    }
+    // The number of bits set, in a few steps inline: built for any x86-64, std::popcount is
+    // a call to the library, which a scan of a large table would make for every report.
+    [[gnu::always_inline]] static std::uint32_t bitsSet(std::uint64_t x) {
+        x -= x >> 1 & 0x5555555555555555u;
+        x = (x & 0x3333333333333333u) + (x >> 2 & 0x3333333333333333u);
+        x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+        return static_cast<std::uint32_t>(x * 0x0101010101010101u >> 56);
     }
 
     // The records of every state with the patterns whose bit is set in `leftOut` taken out

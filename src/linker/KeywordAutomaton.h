@@ -153,11 +153,12 @@ public:
             }
             const Reported* const reported = reportsNow();
             for (std::size_t w = 0; w < walks; ++w) {
-                // What a state reports, and then the length of its pattern, are likely not
-                // in the cache: asked for a few notes ahead, they are there by the time
-                // they are needed.
+                // Where a state's record lies (the count beside its bit), the record, and
+                // then the length of its pattern are likely not in the cache: each is asked
+                // for some notes before the next needs it, so they are there by then.
                 constexpr std::ptrdiff_t lookAhead = 16;
                 for (const Hit* h = notes.get() + w * (block + 1); h != hits[w]; ++h) {
+                    if (hits[w] - h > 2 * lookAhead) __builtin_prefetch(&reportWords_[h[2 * lookAhead].state / 64]);
                     if (hits[w] - h > lookAhead) {
                         __builtin_prefetch(&reported[recordOf(h[lookAhead].state)]);
                         __builtin_prefetch(&patterns_[reported[recordOf(h[lookAhead / 2].state)].pattern]);

@@ -18,9 +18,11 @@
 //
 // The trie comes from KeywordTrie, built in time and memory in proportion to the patterns'
 // bytes with its states in depth-first order; the states with rows are then moved to the
-// front in place. What a state reports is one record, and each pattern's length and its
-// owner's tag another, so that a table of a million keywords, whose reports come from all
-// over it, costs few misses of the cache per report.
+// front in place. An edge is its class and target side by side. What a state reports is one
+// record, kept only for the states that report and found by the state's rank among them
+// (counts beside the bits that flag them), and each pattern's length and its owner's tag
+// another, so that a table of a million keywords, whose reports come from all over it,
+// costs few misses of the cache per report and about 28 bytes a state.
 #include "KeywordTrie.h"
 
 #include <algorithm>

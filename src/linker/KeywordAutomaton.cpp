@@ -214,7 +214,17 @@ void KeywordAutomaton::setReports(Wanted&& wanted) {
     }
     reported_.assign(records, Reported{noPattern, 0, 0});
     reported_.shrink_to_fit();  // a table's other choice of patterns may have had more
+    // The states in order, but what each one's report link leads to lies anywhere: asked
+    // for some states ahead, in two stages (the link's node and pattern, then the link
+    // after it).
+    constexpr std::size_t ahead = 16;
     for (State s = 0; s < nodes_.size(); ++s) {
+        if (s + 2 * ahead < nodes_.size() && reportLink[s + 2 * ahead] != noState) {
+            __builtin_prefetch(&nodes_[reportLink[s + 2 * ahead]]);
+            __builtin_prefetch(&pattern_[reportLink[s + 2 * ahead]]);
+        }
+        if (s + ahead < nodes_.size() && reportLink[s + ahead] != noState)
+            __builtin_prefetch(&reportLink[nodes_[reportLink[s + ahead]].fail]);
         const State r = reportLink[s];
         if (r == noState) continue;
         const std::uint8_t depth = nodes_[s].shortDepth;

@@ -157,15 +157,20 @@ public:
             for (std::size_t w = 0; w < walks; ++w) {
                 // Where a state's record lies (the count beside its bit), the record, and
                 // then the length of its pattern are likely not in the cache: each is asked
-                // for some notes before the next needs it, so they are there by then.
+                // for some notes before the next needs it, so they are there by then. Each
+                // note's state is first turned into its record, once.
                 constexpr std::ptrdiff_t lookAhead = 16;
-                for (const Hit* h = notes.get() + w * (block + 1); h != hits[w]; ++h) {
-                    if (hits[w] - h > 2 * lookAhead) __builtin_prefetch(&reportWords_[h[2 * lookAhead].state / 64]);
+                Hit* const walkNotes = notes.get() + w * (block + 1);
+                for (Hit* h = walkNotes; h != hits[w]; ++h) {
+                    if (hits[w] - h > lookAhead) __builtin_prefetch(&reportWords_[h[lookAhead].state / 64]);
+                    h->state = recordOf(h->state);
+                }
+                for (const Hit* h = walkNotes; h != hits[w]; ++h) {
                     if (hits[w] - h > lookAhead) {
-                        __builtin_prefetch(&reported[recordOf(h[lookAhead].state)]);
-                        __builtin_prefetch(&patterns_[reported[recordOf(h[lookAhead / 2].state)].pattern]);
+                        __builtin_prefetch(&reported[h[lookAhead].state]);
+                        __builtin_prefetch(&patterns_[reported[h[lookAhead / 2].state].pattern]);
                     }
-                    report(h->state, begin[w] + h->offset, found, reported);
+                    reportRecord(&reported[h->state], begin[w] + h->offset, found, reported);
                 }
                 walk(bytes, state[w], begin[w] + together, end[w], found, reported);
             }
@@ -243,7 +248,11 @@ private:
     // Reports the occurrences that end with byte i, where the walk reached `state`.
     template <class Found>
     void report(State state, std::size_t i, Found&& found, const Reported* reported) const {
-        const Reported* r = &reported[recordOf(state)];
+        reportRecord(&reported[recordOf(state)], i, found, reported);
+    }
+    // The same from the state's record `r`.
+    template <class Found>
+    void reportRecord(const Reported* r, std::size_t i, Found&& found, const Reported* reported) const {
         if (r->pattern == noPattern) return;  // all left out
         const std::size_t reach = reachOf(*r, i);
         for (;;) {

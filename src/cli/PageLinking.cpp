@@ -32,8 +32,11 @@ PageLinker::PageLinker(const CliSettings& settings, std::vector<KeywordEntry> en
       codePage_(settings.codePage == 0 || settings.codePage == utf8CodePage ? CodePage::singleByte()
                                                                             : CodePage::byNumber(settings.codePage)),
       sample_(sample), textBytes_(textBytes) {
-    for (const KeywordEntry& e : entries_)
-        escapedEntries_.push_back({escapeForDoubleQuotedAttribute(e.keyword), escapeForDoubleQuotedAttribute(e.link)});
+    if (settings.html) {
+        escapedEntries_.reserve(entries_.size());
+        for (const KeywordEntry& e : entries_)
+            escapedEntries_.push_back({escapeForDoubleQuotedAttribute(e.keyword), escapeForDoubleQuotedAttribute(e.link)});
+    }
 }
 
 HtmlSkipRules PageLinker::skipRules() const {
@@ -60,13 +63,24 @@ const PageLinker::Prepared& PageLinker::prepared(bool utf8) const {
         // In UTF-8, the engine's byte test of whole words gives way to the edges; the keywords
         // are case-folded, and so is the text where ASCII letters are not all that fold.
         if (utf8) options.wholeWords = false;
-        for (const KeywordEntry& e : entries_)
-            p.matchKeys.push_back(!s.linking.ignoreCase ? e.keyword
-                                  : utf8              ? CaseFolding::fold(e.keyword)
-                                                      : asciiFolded(e.keyword, codePage_));
-        if (LinkLimitSettings{s.linking.maxPerEntry, s.maxPerLink, s.maxLinks}.any()) p.limits.emplace(entries_, p.matchKeys);
+        // Without --ignore-case the keywords are matched as they are: no copies (a table
+        // may hold millions), except for the limits, which take them as keys.
+        const bool limited = LinkLimitSettings{s.linking.maxPerEntry, s.maxPerLink, s.maxLinks}.any();
+        if (s.linking.ignoreCase || limited) {
+            p.matchKeys.reserve(entries_.size());
+            for (const KeywordEntry& e : entries_)
+                p.matchKeys.push_back(!s.linking.ignoreCase ? e.keyword
+                                      : utf8              ? CaseFolding::fold(e.keyword)
+                                                          : asciiFolded(e.keyword, codePage_));
+        }
+        if (limited) p.limits.emplace(entries_, p.matchKeys);
         // The engine's own anchors serve pages that it can link as they are: their links
-        // escaped with --html, their keywords as matched.
+        // escaped with --html, their keywords as matched. Where both are the entries' own,
+        // the entries serve as they are.
+        if (!s.html && !(utf8 && s.linking.ignoreCase)) {
+            p.table.emplace(entries_, codePage_, options, sample_, textBytes_);
+            return;
+        }
         std::vector<KeywordEntry> tableEntries;
         tableEntries.reserve(entries_.size());
         for (std::size_t i = 0; i < entries_.size(); ++i)
@@ -169,7 +183,9 @@ std::size_t PageLinker::linkThroughView(std::string_view text, std::span<const s
         const std::size_t inView = folded ? folded->originalOffset(p) : p;
         return reader ? reader->pageOffset(inView) : inView;
     };
-    auto matchedLength = [&](std::size_t entry) { return table.matchKeys[entry].size(); };
+    auto matchedLength = [&](std::size_t entry) {
+        return table.matchKeys.empty() ? entries_[entry].keyword.size() : table.matchKeys[entry].size();
+    };
     const std::vector<KeywordEntry>& markupEntries = s.html ? escapedEntries_ : entries_;
     const AnchorTemplate markup(s.anchorTemplate.value_or(std::string(AnchorTemplate::defaultTemplate)));
     std::string piece;

@@ -58,7 +58,7 @@ public:
 private:
     // A prepared table with the keywords as its matching compares them.
     struct Prepared {
-        std::vector<std::string> matchKeys;
+        std::vector<std::string> matchKeys;  // with --ignore-case or limits; else the entries' keywords
         std::optional<LinkEngine::PreparedTable> table;
         std::optional<LinkLimitTable> limits;  // when limits are set
     };

@@ -60,7 +60,8 @@ std::vector<State> rowStateOrder(const KeywordTrie& trie, const std::uint8_t (&c
 }  // namespace
 
 KeywordAutomaton::KeywordAutomaton(std::span<const std::string_view> patterns, const std::uint8_t (&fold)[256],
-                                   std::size_t rowBudgetBytes, std::string_view text)
+                                   std::size_t rowBudgetBytes, std::string_view text,
+                                   std::span<const std::uint32_t> sorted)
     : patterns_(patterns.size(), PatternFacts{0, 0}) {
     // The bytes that occur in patterns get a class each, the ones most frequent in the text
     // first, so that the entries of a row that scans use most lie together at its start.
@@ -85,7 +86,7 @@ KeywordAutomaton::KeywordAutomaton(std::span<const std::string_view> patterns, c
         maxPatternLength_ = std::max(maxPatternLength_, patterns[p].size());
     }
 
-    KeywordTrie trie = buildKeywordTrie(patterns, classOfByte);
+    KeywordTrie trie = buildKeywordTrie(patterns, classOfByte, sorted);
     const std::size_t states = trie.nodes.size();
     // Rows are a whole number of cache lines long and begin on one, so that the entries at
     // a row's start share as few lines as they can.
@@ -103,8 +104,7 @@ KeywordAutomaton::KeywordAutomaton(std::span<const std::string_view> patterns, c
         if (numberOf[s] == noState) numberOf[s] = next++;
     nodes_ = std::move(trie.nodes);
     pattern_ = std::move(trie.pattern);
-    edgeLabel_ = std::move(trie.edgeLabel);
-    edgeTarget_ = std::move(trie.edgeTarget);
+    edges_ = std::move(trie.edges);
     breadthFirst_ = std::move(trie.breadthFirst);
     // In place: a state without a row moves to a place at or after its own, so going from the
     // last state back, each place is free by the time it is filled; the states with rows are
@@ -121,7 +121,7 @@ KeywordAutomaton::KeywordAutomaton(std::span<const std::string_view> patterns, c
         node.fail = numberOf[node.fail];
         node.firstChild = numberOf[node.firstChild];
     }
-    for (State& target : edgeTarget_) target = numberOf[target];
+    for (TrieEdge& edge : edges_) edge.target = numberOf[edge.target];
     for (State& s : breadthFirst_) s = numberOf[s];
     std::vector<State>().swap(numberOf);  // freed: `= {}` would keep the memory
 
@@ -143,12 +143,12 @@ KeywordAutomaton::KeywordAutomaton(std::span<const std::string_view> patterns, c
         }
         for (auto link = chain.rbegin(); link != chain.rend(); ++link)
             for (std::uint32_t e = nodes_[*link].firstEdge; e < nodes_[*link].firstEdge + nodes_[*link].children; ++e)
-                row[edgeLabel_[e]] = edgeTarget_[e];
+                row[edges_[e].label] = edges_[e].target;
     }
 }
 
 KeywordAutomaton::State KeywordAutomaton::child(State s, std::uint8_t c) const {
-    return childOf(nodes_.data(), edgeLabel_.data(), edgeTarget_.data(), s, c);
+    return childOf(nodes_.data(), edges_.data(), s, c);
 }
 
 void KeywordAutomaton::reportOnly(const std::vector<bool>& wanted) {
@@ -163,31 +163,29 @@ void KeywordAutomaton::reportAll() {
 
 KeywordAutomaton::Reports KeywordAutomaton::withoutPatterns(const std::uint64_t* leftOut) const {
     const auto isLeftOut = [&](std::uint32_t p) { return (leftOut[p / 64] >> (p % 64) & 1) != 0; };
-    // kept[r], for a state r that reports: the first state from r on along r's chain whose
-    // pattern is kept, or noState. Each state's is worked out once, for all the states on
-    // the chain up to one already known.
-    constexpr State unknown = static_cast<State>(-1);
-    std::vector<State> kept(reported_.size(), unknown);
-    std::vector<State> path;
-    const auto firstKept = [&](State r) {
+    // kept[r], for a record r: the first record from r on along r's chain whose pattern is
+    // kept, or 0. Each record's is worked out once, for all the records on the chain up to
+    // one already known.
+    constexpr std::uint32_t unknown = static_cast<std::uint32_t>(-1);
+    std::vector<std::uint32_t> kept(reported_.size(), unknown);
+    std::vector<std::uint32_t> path;
+    const auto firstKept = [&](std::uint32_t r) {
         path.clear();
-        while (r != noState && kept[r] == unknown && isLeftOut(reported_[r].pattern)) {
+        while (r != 0 && kept[r] == unknown && isLeftOut(reported_[r].pattern)) {
             path.push_back(r);
             r = reported_[r].next;
         }
-        const State found = r == noState ? noState : kept[r] != unknown ? kept[r] : r;
-        if (r != noState) kept[r] = found;
-        for (const State s : path) kept[s] = found;
+        const std::uint32_t found = r == 0 ? 0 : kept[r] != unknown ? kept[r] : r;
+        if (r != 0) kept[r] = found;
+        for (const std::uint32_t s : path) kept[s] = found;
         return found;
     };
-    Reports without(reported_.size());
-    for (State s = 0; s < reported_.size(); ++s) {
+    Reports without(reported_.size(), Reported{noPattern, 0, 0});
+    for (std::uint32_t s = 1; s < reported_.size(); ++s) {
         const Reported& own = reported_[s];
-        const State head = own.pattern == noPattern ? noState
-                           : !isLeftOut(own.pattern) ? s
-                                                     : firstKept(own.next);
-        if (head == noState)
-            without[s] = {noPattern, noState, own.lookBack};
+        const std::uint32_t head = !isLeftOut(own.pattern) ? s : firstKept(own.next);
+        if (head == 0)
+            without[s] = {noPattern, 0, own.lookBack};
         else
             without[s] = {reported_[head].pattern, firstKept(reported_[head].next), own.lookBack};
     }
@@ -206,14 +204,33 @@ void KeywordAutomaton::setReports(Wanted&& wanted) {
         const State s = breadthFirst_[i];
         reportLink[s] = pattern_[s] != noPattern && wanted(pattern_[s]) ? s : reportLink[nodes_[s].fail];
     }
-    reported_.resize(nodes_.size());
-    reports_.assign(nodes_.size() / 64 + 1, 0);
+    reportWords_.assign(nodes_.size() / 64 + 1, ReportWord{0, 0, 0});
+    std::uint32_t records = 1;
     for (State s = 0; s < nodes_.size(); ++s) {
+        if (s % 64 == 0) reportWords_[s / 64].before = records;
+        if (reportLink[s] == noState) continue;
+        reportWords_[s / 64].bits |= std::uint64_t{1} << (s % 64);
+        ++records;
+    }
+    reported_.assign(records, Reported{noPattern, 0, 0});
+    reported_.shrink_to_fit();  // a table's other choice of patterns may have had more
+    // The states in order, but what each one's report link leads to lies anywhere: asked
+    // for some states ahead, in two stages (the link's node and pattern, then the link
+    // after it).
+    constexpr std::size_t ahead = 16;
+    for (State s = 0; s < nodes_.size(); ++s) {
+        if (s + 2 * ahead < nodes_.size() && reportLink[s + 2 * ahead] != noState) {
+            __builtin_prefetch(&nodes_[reportLink[s + 2 * ahead]]);
+            __builtin_prefetch(&pattern_[reportLink[s + 2 * ahead]]);
+        }
+        if (s + ahead < nodes_.size() && reportLink[s + ahead] != noState)
+            __builtin_prefetch(&reportLink[nodes_[reportLink[s + ahead]].fail]);
         const State r = reportLink[s];
+        if (r == noState) continue;
         const std::uint8_t depth = nodes_[s].shortDepth;
-        reported_[s] = {r != noState ? pattern_[r] : noPattern, r != noState ? reportLink[nodes_[r].fail] : noState,
-                        depth < 255 ? depth : static_cast<std::uint32_t>(maxPatternLength_)};
-        if (r != noState) reports_[s / 64] |= std::uint64_t{1} << (s % 64);
+        const State next = reportLink[nodes_[r].fail];
+        reported_[recordOf(s)] = {pattern_[r], next != noState ? recordOf(next) : 0,
+                                  depth < 255 ? depth : static_cast<std::uint32_t>(maxPatternLength_)};
     }
     for (State s = 0; s < rowStates_; ++s)
         for (std::size_t c = 0; c < classes_; ++c) rows_[s * rowStride_ + c] = flagged(rows_[s * rowStride_ + c] & ~reportsFlag);

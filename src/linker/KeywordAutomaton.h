@@ -18,9 +18,11 @@
 //
 // The trie comes from KeywordTrie, built in time and memory in proportion to the patterns'
 // bytes with its states in depth-first order; the states with rows are then moved to the
-// front in place. What a state reports is one record, and each pattern's length and its
-// owner's tag another, so that a table of a million keywords, whose reports come from all
-// over it, costs few misses of the cache per report.
+// front in place. An edge is its class and target side by side. What a state reports is one
+// record, kept only for the states that report and found by the state's rank among them
+// (counts beside the bits that flag them), and each pattern's length and its owner's tag
+// another, so that a table of a million keywords, whose reports come from all over it,
+// costs few misses of the cache per report and about 28 bytes a state.
 #include "KeywordTrie.h"
 
 #include <algorithm>
@@ -43,8 +45,10 @@ public:
     // patterns must be given already mapped. At most `rowBudgetBytes` go to full rows.
     // `text` is the text to be scanned, which the layout is made for; any text can be
     // scanned, only the speed depends on it.
+    // `sorted`: the patterns' indices in the order of their bytes (sortedOrder in
+    // KeywordTrie.h) where the caller has them, else empty.
     KeywordAutomaton(std::span<const std::string_view> patterns, const std::uint8_t (&fold)[256],
-                     std::size_t rowBudgetBytes, std::string_view text);
+                     std::size_t rowBudgetBytes, std::string_view text, std::span<const std::uint32_t> sorted = {});
     KeywordAutomaton(const KeywordAutomaton&) = delete;  // rows_ points into its own storage
     KeywordAutomaton& operator=(const KeywordAutomaton&) = delete;
 
@@ -80,16 +84,32 @@ public:
         scan(text, from, to, found, [this] { return reports(); });
     }
 
-    // What a state reports: the first pattern on its chain of failure links (itself first)
-    // that scans report, the next state on that chain with one, and how far back from the
-    // walk's position the state's path reaches, or further: one look for each report.
+    // What a state that reports something reports: the first pattern on its chain of failure
+    // links (itself first) that scans report, the record of the next state on that chain
+    // with one (0: none), and how far back from the walk's position the state's path
+    // reaches, or further: one look for each report. Only the states that report have a
+    // record (recordOf), so that a large table's records take a fraction of its states'
+    // memory and lie closer together; record 0 is no state's.
     struct Reported {
         std::uint32_t pattern;  // noPattern if the state reports nothing
-        State next;
+        std::uint32_t next;
         std::uint32_t lookBack;
     };
     using Reports = std::vector<Reported>;
     const Reported* reports() const { return reported_.data(); }  // every chosen pattern's
+    // The record of a state that reports: 1 + the number of such states before it.
+    [[gnu::always_inline]] std::uint32_t recordOf(State s) const {
+        const ReportWord& w = reportWords_[s / 64];
+        return w.before + bitsSet(w.bits & ((std::uint64_t{1} << (s % 64)) - 1));
+    }
+    // The number of bits set, in a few steps inline: built for any x86-64, std::popcount is
+    // a call to the library, which a scan of a large table would make for every report.
+    [[gnu::always_inline]] static std::uint32_t bitsSet(std::uint64_t x) {
+        x -= x >> 1 & 0x5555555555555555u;
+        x = (x & 0x3333333333333333u) + (x >> 2 & 0x3333333333333333u);
+        x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+        return static_cast<std::uint32_t>(x * 0x0101010101010101u >> 56);
+    }
 
     // The records of every state with the patterns whose bit is set in `leftOut` taken out
     // of its chain, for the scan below: patterns that the caller would pass over anyway cost
@@ -135,16 +155,22 @@ public:
             }
             const Reported* const reported = reportsNow();
             for (std::size_t w = 0; w < walks; ++w) {
-                // What a state reports, and then the length of its pattern, are likely not
-                // in the cache: asked for a few notes ahead, they are there by the time
-                // they are needed.
+                // Where a state's record lies (the count beside its bit), the record, and
+                // then the length of its pattern are likely not in the cache: each is asked
+                // for some notes before the next needs it, so they are there by then. Each
+                // note's state is first turned into its record, once.
                 constexpr std::ptrdiff_t lookAhead = 16;
-                for (const Hit* h = notes.get() + w * (block + 1); h != hits[w]; ++h) {
+                Hit* const walkNotes = notes.get() + w * (block + 1);
+                for (Hit* h = walkNotes; h != hits[w]; ++h) {
+                    if (hits[w] - h > lookAhead) __builtin_prefetch(&reportWords_[h[lookAhead].state / 64]);
+                    h->state = recordOf(h->state);
+                }
+                for (const Hit* h = walkNotes; h != hits[w]; ++h) {
                     if (hits[w] - h > lookAhead) {
                         __builtin_prefetch(&reported[h[lookAhead].state]);
                         __builtin_prefetch(&patterns_[reported[h[lookAhead / 2].state].pattern]);
                     }
-                    report(h->state, begin[w] + h->offset, found, reported);
+                    reportRecord(&reported[h->state], begin[w] + h->offset, found, reported);
                 }
                 walk(bytes, state[w], begin[w] + together, end[w], found, reported);
             }
@@ -181,7 +207,7 @@ private:
     // Set in a row's entries and in flagged() states when the state has something to report,
     // so that most bytes need no look at the state's node.
     static constexpr State reportsFlag = State{1} << 31;  // hits[w] += next >> 31 counts on it
-    State flagged(State s) const { return (reports_[s / 64] >> (s % 64) & 1) != 0 ? s | reportsFlag : s; }
+    State flagged(State s) const { return (reportWords_[s / 64].bits >> (s % 64) & 1) != 0 ? s | reportsFlag : s; }
 
     // The state after state `s` reads a byte of class `c`, with reportsFlag. Inlined by
     // force: it is most of a scan's work, and a call per byte costs more than the rest.
@@ -215,19 +241,23 @@ private:
     }
 
     // Where the path of `state`, reached with byte i, begins, or earlier.
-    std::size_t reachOf(State state, std::size_t i) const { return reachOf(reported_[state], i); }
+    std::size_t reachOf(State state, std::size_t i) const { return reachOf(reported_[recordOf(state)], i); }
     // The same from a record of the state's, which a report has in hand.
     static std::size_t reachOf(const Reported& r, std::size_t i) { return i + 1 >= r.lookBack ? i + 1 - r.lookBack : 0; }
 
     // Reports the occurrences that end with byte i, where the walk reached `state`.
     template <class Found>
     void report(State state, std::size_t i, Found&& found, const Reported* reported) const {
-        const Reported* r = &reported[state];
+        reportRecord(&reported[recordOf(state)], i, found, reported);
+    }
+    // The same from the state's record `r`.
+    template <class Found>
+    void reportRecord(const Reported* r, std::size_t i, Found&& found, const Reported* reported) const {
         if (r->pattern == noPattern) return;  // all left out
         const std::size_t reach = reachOf(*r, i);
         for (;;) {
             found(r->pattern, i + 1 - patterns_[r->pattern].length, reach);
-            if (r->next == noState) return;
+            if (r->next == 0) return;
             r = &reported[r->next];
         }
     }
@@ -248,8 +278,7 @@ private:
     std::uint8_t classOf_[256];
     std::size_t classes_ = 0;
     std::vector<Node> nodes_;
-    std::vector<std::uint8_t> edgeLabel_;
-    std::vector<State> edgeTarget_;
+    std::vector<TrieEdge> edges_;
     std::vector<std::uint32_t> pattern_;  // pattern ending at each state, or noPattern;
     std::vector<State> breadthFirst_;     // the states in breadth-first order: both for
                                           // reportOnly alone
@@ -264,8 +293,14 @@ private:
     std::size_t rowStride_ = 0;           // classes_, rounded up to a cache line
     std::vector<State> rowStorage_;
     State* rows_ = nullptr;               // rows_[s * rowStride_ + c], flagged; in rowStorage_
-    std::vector<std::uint64_t> reports_;  // bit s: state s reports something; a few KiB,
-                                          // so that flagged() needs no look at the node
+    // Bit s % 64 of word s / 64: state s reports something; 2 bits a state, so that
+    // flagged() needs no look at the node and recordOf() one look, likely in the cache.
+    struct ReportWord {
+        std::uint64_t bits;
+        std::uint32_t before;  // 1 + the states that report in the words before
+        std::uint32_t unused;
+    };
+    std::vector<ReportWord> reportWords_;
 };
 
 }  // namespace LinkEngineDetail

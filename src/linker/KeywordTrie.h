@@ -33,22 +33,29 @@ struct TrieNode {
     std::uint8_t shortDepth;  // the length of the state's path, or 255 for 255 and more
 };
 
+// An edge: its class and its target side by side (5 bytes, unaligned), so that finding a
+// child by its class and reading where it leads touch one cache line, mostly.
+struct [[gnu::packed]] TrieEdge {
+    std::uint8_t label;
+    TrieState target;
+};
+static_assert(sizeof(TrieEdge) == 5);
+
 // The child of state s by class c, or 0.
-inline TrieState childOf(const TrieNode* nodes, const std::uint8_t* edgeLabel, const TrieState* edgeTarget, TrieState s,
-                         std::uint8_t c) {
+inline TrieState childOf(const TrieNode* nodes, const TrieEdge* edges, TrieState s, std::uint8_t c) {
     const TrieNode& node = nodes[s];
     if (node.children == 0 || c < node.firstLabel) return 0;
     if (c == node.firstLabel) return node.firstChild;
-    const std::uint8_t* first = edgeLabel + node.firstEdge + 1;
-    const std::uint8_t* last = first + node.children - 1;
-    const std::uint8_t* found = first;
+    const TrieEdge* first = edges + node.firstEdge + 1;
+    const TrieEdge* last = first + node.children - 1;
+    const TrieEdge* found = first;
     if (last - first <= 8) {
-        while (found != last && *found < c) ++found;
+        while (found != last && found->label < c) ++found;
     } else {
         std::size_t count = static_cast<std::size_t>(last - first);
         while (count > 0) {  // lower bound
             const std::size_t half = count / 2;
-            if (found[half] < c) {
+            if (found[half].label < c) {
                 found += half + 1;
                 count -= half + 1;
             } else {
@@ -56,15 +63,14 @@ inline TrieState childOf(const TrieNode* nodes, const std::uint8_t* edgeLabel, c
             }
         }
     }
-    return found != last && *found == c ? edgeTarget[found - edgeLabel] : 0;
+    return found != last && found->label == c ? found->target : 0;
 }
 
 struct KeywordTrie {
     static constexpr std::uint32_t noPattern = static_cast<std::uint32_t>(-1);
 
     std::vector<TrieNode> nodes;           // depth first
-    std::vector<std::uint8_t> edgeLabel;   // classes
-    std::vector<TrieState> edgeTarget;
+    std::vector<TrieEdge> edges;
     std::vector<std::uint32_t> pattern;    // the pattern ending at each state, or noPattern
     std::vector<TrieState> breadthFirst;   // the states ordered by depth, then number
     TrieState rootChild[256] = {};         // by class; 0 where the root has no child
@@ -72,7 +78,7 @@ struct KeywordTrie {
     // The goto function: the state after state s reads a byte of class c.
     TrieState next(TrieState s, std::uint8_t c) const {
         for (; s != 0; s = nodes[s].fail) {
-            const TrieState found = childOf(nodes.data(), edgeLabel.data(), edgeTarget.data(), s, c);
+            const TrieState found = childOf(nodes.data(), edges.data(), s, c);
             if (found != 0) return found;
         }
         return rootChild[c];
@@ -84,6 +90,8 @@ struct KeywordTrie {
 std::vector<std::uint32_t> sortedOrder(std::span<const std::string_view> strings);
 
 // `patterns` distinct and non-empty; each byte b of them is matched as class classOfByte[b].
-KeywordTrie buildKeywordTrie(std::span<const std::string_view> patterns, const std::uint8_t (&classOfByte)[256]);
+// `sorted`: sortedOrder(patterns) where the caller has it already, else empty.
+KeywordTrie buildKeywordTrie(std::span<const std::string_view> patterns, const std::uint8_t (&classOfByte)[256],
+                             std::span<const std::uint32_t> sorted = {});
 
 }  // namespace LinkEngineDetail

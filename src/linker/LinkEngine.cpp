@@ -318,7 +318,8 @@ private:
     void chooseInGroups(const std::vector<std::size_t>& count) {
         const std::vector<std::uint32_t>& patternOf = table_.patternOf;
         const std::size_t patterns = table_.patterns.size();
-        KeywordAutomaton automaton(table_.patterns, table_.fold, LinkEngineDetail::rowBudgetBytes(text_.size()), text_);
+        KeywordAutomaton automaton(table_.patterns, table_.fold, LinkEngineDetail::rowBudgetBytes(text_.size()), text_,
+                                   table_.sortedPatterns);
         std::vector<std::size_t> lastUse(patterns, 0);
         std::vector<std::vector<Offset>> lists(patterns);
         std::vector<bool> listed(patterns, false), wanted(patterns, false);
@@ -523,7 +524,7 @@ private:
 
     std::string_view text_;
     const PreparedParts& table_;
-    const std::vector<std::string>& keywords_;
+    const LinkEngineDetail::KeywordList& keywords_;
     const CodePage& cp_;
     const Options& options_;
     // The text's own hooks where it brings them, else the table's.

@@ -3,6 +3,7 @@
 // number of threads at once.
 #include "DominatedPatterns.h"
 #include "KeywordAutomaton.h"
+#include "KeywordList.h"
 #include "LinkedText.h"
 #include "PreparedTable.h"
 
@@ -26,7 +27,7 @@ inline std::size_t rowBudgetBytes(std::size_t textBytes) { return std::clamp<std
 struct PreparedParts {
     static constexpr std::uint32_t noPattern = KeywordAutomaton::noPattern;
 
-    PreparedParts(std::vector<std::string> keywordList, const CodePage& codePage, const LinkEngine::Options& tableOptions,
+    PreparedParts(KeywordList keywordList, const CodePage& codePage, const LinkEngine::Options& tableOptions,
                   std::string_view sample, std::size_t textBytes);
 
     CodePage cp;
@@ -34,13 +35,14 @@ struct PreparedParts {
     LinkEngine::Options options;   // without protected ranges
     std::uint8_t fold[256] = {};   // what each byte is matched as: itself, or case-folded
 
-    std::vector<std::string> keywords;  // in the order they apply; one that can never match may be left empty
+    KeywordList keywords;  // in the order they apply; one that can never match may be left empty
 
     // The distinct non-empty keywords as the automaton searches for them (folded under
     // ignoreCase), and which of them each keyword is.
-    std::vector<std::string> foldedStorage;
+    KeywordList foldedStorage;
     std::vector<std::string_view> patterns;
     std::vector<std::uint32_t> patternOf;  // for each keyword; noPattern for an empty one
+    std::vector<std::uint32_t> sortedPatterns;  // the patterns in the order of their bytes
     // For each pattern: its keywords, ascending, at keywordsOfPattern[keywordsBegin[p] ..
     // keywordsBegin[p + 1]); the first of them is the one that settles its isolated groups.
     std::vector<std::size_t> keywordsBegin;

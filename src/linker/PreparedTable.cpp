@@ -7,7 +7,7 @@
 
 namespace LinkEngineDetail {
 
-PreparedParts::PreparedParts(std::vector<std::string> keywordList, const CodePage& codePage,
+PreparedParts::PreparedParts(KeywordList keywordList, const CodePage& codePage,
                              const LinkEngine::Options& tableOptions, std::string_view sample, std::size_t textBytes)
     : cp(codePage), options(tableOptions), keywords(std::move(keywordList)) {
     options.protectedRanges = {};
@@ -17,10 +17,14 @@ PreparedParts::PreparedParts(std::vector<std::string> keywordList, const CodePag
     }
 
     if (options.ignoreCase) {
-        foldedStorage.reserve(keywords.size());
-        for (const std::string& k : keywords) {
-            std::string& f = foldedStorage.emplace_back(k);
+        std::size_t bytes = 0;
+        for (std::size_t k = 0; k < keywords.size(); ++k) bytes += keywords[k].size();
+        foldedStorage.reserve(keywords.size(), bytes);
+        std::string f;
+        for (std::size_t k = 0; k < keywords.size(); ++k) {
+            f = keywords[k];
             for (char& c : f) c = static_cast<char>(fold[static_cast<unsigned char>(c)]);
+            foldedStorage.push_back(f);
         }
     }
     // Keywords that are the same pattern lie next to each other once sorted: each takes the
@@ -28,8 +32,10 @@ PreparedParts::PreparedParts(std::vector<std::string> keywordList, const CodePag
     // numbered in the order of their first keywords.
     std::vector<std::string_view> nonEmpty;
     std::vector<std::uint32_t> keywordOf;
+    nonEmpty.reserve(keywords.size());
+    keywordOf.reserve(keywords.size());
     for (std::size_t k = 0; k < keywords.size(); ++k) {
-        const std::string_view pattern = options.ignoreCase ? std::string_view(foldedStorage[k]) : keywords[k];
+        const std::string_view pattern = options.ignoreCase ? foldedStorage[k] : keywords[k];
         if (pattern.empty()) continue;
         nonEmpty.push_back(pattern);
         keywordOf.push_back(static_cast<std::uint32_t>(k));
@@ -46,11 +52,17 @@ PreparedParts::PreparedParts(std::vector<std::string> keywordList, const CodePag
         if (patternOf[k] == noPattern) continue;
         if (patternOf[k] == k) {
             patternOf[k] = static_cast<std::uint32_t>(patterns.size());
-            patterns.push_back(options.ignoreCase ? std::string_view(foldedStorage[k]) : keywords[k]);
+            patterns.push_back(options.ignoreCase ? foldedStorage[k] : keywords[k]);
         } else {
             patternOf[k] = patternOf[patternOf[k]];  // the representative comes first: numbered already
         }
     }
+    // The same sort puts the patterns in the order of their bytes, which the automaton's
+    // build needs: a sort of a million keywords is not made twice.
+    sortedPatterns.reserve(patterns.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        if (i == 0 || patternOf[keywordOf[order[i]]] != patternOf[keywordOf[order[i - 1]]])
+            sortedPatterns.push_back(patternOf[keywordOf[order[i]]]);
 
     // Each pattern's keywords, ascending, counted first and then placed.
     keywordsBegin.assign(patterns.size() + 1, 0);
@@ -65,7 +77,8 @@ PreparedParts::PreparedParts(std::vector<std::string> keywordList, const CodePag
     for (std::size_t p = 0; p < patterns.size(); ++p) firstKeyword[p] = keywordsOfPattern[keywordsBegin[p]];
 
     if (!patterns.empty()) {
-        automaton = std::make_unique<KeywordAutomaton>(patterns, fold, rowBudgetBytes(std::max(textBytes, sample.size())), sample);
+        automaton = std::make_unique<KeywordAutomaton>(patterns, fold, rowBudgetBytes(std::max(textBytes, sample.size())), sample,
+                                                       sortedPatterns);
         automaton->reportAll();
         // Scans look up each reported pattern's first keyword: kept beside its length, one
         // look gives both.
@@ -86,12 +99,14 @@ constexpr std::size_t anyLength = static_cast<std::size_t>(-1);
 // The keywords, each longer than `longest` bytes left empty: it can never match, and an empty
 // keyword takes nothing.
 template <class Keywords, class KeywordOf>
-std::vector<std::string> keywordsUpTo(const Keywords& from, KeywordOf keywordOf, std::size_t longest) {
-    std::vector<std::string> keywords;
-    keywords.reserve(from.size());
+LinkEngineDetail::KeywordList keywordsUpTo(const Keywords& from, KeywordOf keywordOf, std::size_t longest) {
+    LinkEngineDetail::KeywordList keywords;
+    std::size_t bytes = 0;
+    for (const auto& k : from) bytes += keywordOf(k).size() <= longest ? keywordOf(k).size() : 0;
+    keywords.reserve(from.size(), bytes);
     for (const auto& k : from) {
         const std::string_view keyword = keywordOf(k);
-        keywords.emplace_back(keyword.size() <= longest ? keyword : std::string_view{});
+        keywords.push_back(keyword.size() <= longest ? keyword : std::string_view{});
     }
     return keywords;
 }

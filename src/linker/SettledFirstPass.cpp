@@ -20,7 +20,7 @@ std::size_t clusterStartFrom(std::string_view text, const KeywordAutomaton& auto
 
 // Claims in `cluster` the bytes of the matches of `s` that overlap `o`.
 void claimAround(LargeCluster& cluster, const LargeCluster::Occurrence& o, const std::vector<MatchList::Packed>& settled,
-                 const std::vector<LinkEngine::Match>& outOfOrder, std::span<const std::string> keywords,
+                 const std::vector<LinkEngine::Match>& outOfOrder, const KeywordList& keywords,
                  std::size_t longest) {
     auto claimIfOverlapping = [&](std::size_t begin, std::size_t entry) {
         const std::size_t end = begin + keywords[entry].size();
@@ -59,11 +59,11 @@ std::vector<SettlingStretch> settlingStretches(std::string_view text, const Keyw
     return stretches;
 }
 
-InOrderSettling::InOrderSettling(std::vector<SettlingStretch>& stretches, std::span<const std::string> keywords,
+InOrderSettling::InOrderSettling(std::vector<SettlingStretch>& stretches, const KeywordList& keywords,
                                  OnRun onRun)
-    : stretches_(stretches), keywords_(keywords), onRun_(std::move(onRun)), scanned_(stretches.size(), 0),
+    : stretches_(stretches), keywords_(keywords), onRun_(std::move(onRun)), longest_(keywords.longest()),
+      scanned_(stretches.size(), 0),
       joint_(jointInOrder_, jointOutOfOrder_), decided_(stretches.size()) {
-    for (const std::string& k : keywords) longest_ = std::max(longest_, k.size());
     joint_.setWindowOccurrences(SIZE_MAX);
 }
 

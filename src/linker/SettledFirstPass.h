@@ -9,6 +9,7 @@
 // used (written out) while later ones are being scanned.
 #include "ClusterSettler.h"
 #include "KeywordAutomaton.h"
+#include "KeywordList.h"
 #include "MatchList.h"
 #include "SideBySide.h"
 
@@ -48,7 +49,7 @@ class InOrderSettling {
 public:
     using OnRun = std::function<void(SettledRun run)>;
 
-    InOrderSettling(std::vector<SettlingStretch>& stretches, std::span<const std::string> keywords, OnRun onRun);
+    InOrderSettling(std::vector<SettlingStretch>& stretches, const KeywordList& keywords, OnRun onRun);
 
     // Stretch i is scanned. Any thread may call it; the stretches that can be settled are,
     // by one thread at a time, while the others go on scanning.
@@ -62,7 +63,7 @@ private:
     std::size_t stretchEndingAt(std::size_t lastByte) const;
 
     std::vector<SettlingStretch>& stretches_;
-    std::span<const std::string> keywords_;
+    const KeywordList& keywords_;
     OnRun onRun_;
     std::size_t longest_ = 0;
     std::mutex mutex_;
@@ -100,7 +101,7 @@ private:
 // (see runAlongside), so that it can write the first stretches out while later ones are
 // scanned; else on the threads scanning, the calling one among them.
 template <class TurnOf, class MightTake>
-void settleStretches(std::string_view text, const KeywordAutomaton& automaton, std::span<const std::string> keywords,
+void settleStretches(std::string_view text, const KeywordAutomaton& automaton, const KeywordList& keywords,
                      std::size_t threads, TurnOf turnOf, MightTake mightTake, const DominatedPatterns* dominated,
                      const InOrderSettling::OnRun& onRun, bool whileScanning = false) {
     std::vector<SettlingStretch> stretches = settlingStretches(text, automaton, threads);

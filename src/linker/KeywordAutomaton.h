@@ -4,21 +4,25 @@
 //
 // A scan's speed is set by the cache lines it touches per byte, so the layout is about
 // those. The states that a walk over a sample of the text stands in most, as many as a
-// memory budget allows, come first, most used first, and get a full row of transitions, one
-// per class; row entries carry a flag when their state reports something, so that most bytes
-// touch one entry of a row and nothing else. The other states follow in depth-first order,
+// memory budget allows, come first, most used first, and get a row of transitions: one cache
+// line of 16-bit entries, one for each of the 32 classes most frequent in the sample. An
+// entry names the state it leads to and carries a flag when that state reports something,
+// so that most bytes touch one entry of a row and nothing else; the states that rows lead to
+// are numbered first (the ones with rows, then the others), within the entry's 15 bits, and
+// the rows are as many as leave room for them. The other states follow in depth-first order,
 // so that a walk down a keyword finds each next node beside the last. Every state has a node
 // of 16 bytes: its failure link (the state of the longest proper suffix that is also a trie
 // path), where its outgoing edges lie and its first edge itself, which spares a look at the
-// edges for the many deep states with one child. From a state without a row a byte costs a
-// search of its edges, then failure links down to a state with a row.
+// edges for the many deep states with one child. From a state without a row, or with a byte
+// whose class no row holds, a step costs a search of its edges, then failure links down to
+// a state whose row holds it, or the root.
 // Bytes are read through classes: the bytes that occur in some pattern get one class each,
-// the ones most frequent in the sample first, and all others share one, which leads back to
-// the root from anywhere. At most as many states as pattern bytes.
+// and all others share one, which leads back to the root from anywhere; the ones most
+// frequent in the sample first. At most as many states as pattern bytes.
 //
 // The trie comes from KeywordTrie, built in time and memory in proportion to the patterns'
-// bytes with its states in depth-first order; the states with rows are then moved to the
-// front in place. What a state reports is one record, and each pattern's length and its
+// bytes with its states in depth-first order; the rows are made from it, and the states
+// then renumbered in place. What a state reports is one record, and each pattern's length and its
 // owner's tag another, so that a table of a million keywords, whose reports come from all
 // over it, costs few misses of the cache per report.
 #include "KeywordTrie.h"
@@ -103,10 +107,10 @@ public:
             for (std::size_t k = 0; k < together; ++k) {
 #pragma GCC unroll 8
                 for (std::size_t w = 0; w < walks; ++w) {
-                    const State next = nextState(state[w], classOf_[bytes[begin[w] + k]]);
-                    state[w] = next & ~reportsFlag;
-                    *hits[w] = {state[w], static_cast<std::uint32_t>(k)};
-                    hits[w] += next >> 31;
+                    const Step next = step(state[w], byteCode_[bytes[begin[w] + k]]);
+                    state[w] = next.state;
+                    *hits[w] = {next.state, static_cast<std::uint32_t>(k)};
+                    hits[w] += next.reports;
                 }
             }
             for (std::size_t w = 0; w < walks; ++w) {
@@ -134,7 +138,7 @@ public:
         const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
         State state = stateBefore(bytes, from);
         for (std::size_t i = from; i < to; ++i) {
-            const State next = nextState(state, classOf_[bytes[i]]);
+            const State next = nextState(state, byteCode_[bytes[i]]);
             state = next & ~reportsFlag;
             if ((next & reportsFlag) != 0 && pred(i, reachOf(state, i))) return i;
         }
@@ -153,24 +157,59 @@ private:
         std::uint32_t offset;
     };
 
-    // Set in a row's entries and in flagged() states when the state has something to report,
-    // so that most bytes need no look at the state's node.
+    // Set in flagged() states when the state has something to report, so that most bytes
+    // need no look at the state's node.
     static constexpr State reportsFlag = State{1} << 31;  // hits[w] += next >> 31 counts on it
-    State flagged(State s) const { return (reports_[s / 64] >> (s % 64) & 1) != 0 ? s | reportsFlag : s; }
+    bool reports(State s) const { return (reports_[s / 64] >> (s % 64) & 1) != 0; }
+    State flagged(State s) const { return reports(s) ? s | reportsFlag : s; }
 
-    // The state after state `s` reads a byte of class `c`, with reportsFlag. Inlined by
-    // force: it is most of a scan's work, and a call per byte costs more than the rest.
-    [[gnu::always_inline]] State nextState(State s, std::uint8_t c) const {
-        return s < rowStates_ ? rows_[s * rowStride_ + c] : flagged(nextFromDeepState(s, c));
+    // A row is one cache line of 16-bit entries, one for each of the classes most frequent in
+    // the sample: the number of the state it leads to and a flag, set when that state reports
+    // something. The states that rows lead to are numbered below rowTargetLimit: the ones
+    // with rows, then the others (exits); the rows are as many as leave room for their exits.
+    using RowEntry = std::uint16_t;
+    static constexpr RowEntry entryReports = RowEntry{1} << 15;
+    static constexpr std::size_t rowTargetLimit = entryReports;
+    static constexpr std::size_t rowWidth = 64 / sizeof(RowEntry);
+
+    // A byte's code: its class, plus offRows if the class has no entry in the rows, so that
+    // one comparison of state * rowWidth + code tells whether a row has the step.
+    static constexpr std::uint32_t offRows = std::uint32_t{1} << 31;
+    static std::uint8_t classOfCode(std::uint32_t code) { return static_cast<std::uint8_t>(code); }
+
+    // One step of a walk: the state after it, and 1 if that state reports something, else 0.
+    // Inlined by force: it is most of a scan's work, and a call per byte costs more than the
+    // rest.
+    struct Step {
+        State state;
+        std::uint32_t reports;
+    };
+    [[gnu::always_inline]] Step step(State s, std::uint32_t code) const {
+        const std::uint64_t entry = std::uint64_t{s} * rowWidth + code;
+        if (entry < rowEntries_) [[likely]] {
+            const RowEntry e = rows_[entry];
+            return {static_cast<State>(e & ~entryReports), static_cast<std::uint32_t>(e >> 15)};
+        }
+        const State next = nextOffRows(s, classOfCode(code));
+        return {next, reports(next) ? 1u : 0u};
+    }
+
+    // The same, the state with reportsFlag.
+    [[gnu::always_inline]] State nextState(State s, std::uint32_t code) const {
+        const Step next = step(s, code);
+        return next.state | next.reports << 31;
     }
     State child(State s, std::uint8_t c) const;  // noState when there is none; a call, so
                                                  // that the walks' loop stays small
-    // From a state without a row: its first edge (most deep states have one), then the
-    // others, then the same from its failure link, down to a state with a row. Kept in the
-    // header so that it inlines into the walks' loop: a call there would keep the walks'
-    // states in memory instead of registers.
-    [[gnu::always_inline]] State nextFromDeepState(State s, std::uint8_t c) const {
-        for (; s >= rowStates_; s = nodes_[s].fail) {
+    // Where no row has the step (a state without a row, or a class beyond the rows'): the
+    // state's first edge (most deep states have one), then the others, then the same from
+    // its failure link, down to a row that has it or the root. Kept in the header so that it
+    // inlines into the walks' loop: a call there would keep the walks' states in memory
+    // instead of registers.
+    [[gnu::always_inline]] State nextOffRows(State s, std::uint8_t c) const {
+        for (;; s = nodes_[s].fail) {
+            if (s < rowStates_ && c < rowWidth) return rows_[s * rowWidth + c] & ~entryReports;
+            if (s == 0) return rootNext_[c];
             const Node& node = nodes_[s];
             if (c == node.firstLabel && node.children > 0) return node.firstChild;
             if (node.children > 1) {
@@ -178,14 +217,13 @@ private:
                 if (next != noState) return next;
             }
         }
-        return rows_[s * rowStride_ + c] & ~reportsFlag;
     }
 
     // The state that a walk from the text's start stands in before the byte at `at`.
     State stateBefore(const unsigned char* bytes, std::size_t at) const {
         State state = 0;
         for (std::size_t i = at < maxPatternLength_ ? 0 : at - (maxPatternLength_ - 1); i < at; ++i)
-            state = nextState(state, classOf_[bytes[i]]) & ~reportsFlag;
+            state = nextState(state, byteCode_[bytes[i]]) & ~reportsFlag;
         return state;
     }
 
@@ -211,7 +249,7 @@ private:
     template <class Found>
     void walk(const unsigned char* bytes, State state, std::size_t from, std::size_t to, Found&& found) const {
         for (std::size_t i = from; i < to; ++i) {
-            const State next = nextState(state, classOf_[bytes[i]]);
+            const State next = nextState(state, byteCode_[bytes[i]]);
             state = next & ~reportsFlag;
             if (next & reportsFlag) report(state, i, found);
         }
@@ -228,8 +266,9 @@ private:
         std::uint32_t lookBack;
     };
 
-    std::uint8_t classOf_[256];
+    std::uint32_t byteCode_[256];  // see offRows
     std::size_t classes_ = 0;
+    State rootNext_[256] = {};     // the root's step by each class
     std::vector<Node> nodes_;
     std::vector<std::uint8_t> edgeLabel_;
     std::vector<State> edgeTarget_;
@@ -244,9 +283,9 @@ private:
     std::vector<PatternFacts> patterns_;
     std::size_t maxPatternLength_ = 0;
     std::size_t rowStates_ = 0;           // states 0 .. rowStates_ - 1 have rows
-    std::size_t rowStride_ = 0;           // classes_, rounded up to a cache line
-    std::vector<State> rowStorage_;
-    State* rows_ = nullptr;               // rows_[s * rowStride_ + c], flagged; in rowStorage_
+    std::size_t rowEntries_ = 0;          // rowStates_ * rowWidth
+    std::vector<RowEntry> rowStorage_;
+    RowEntry* rows_ = nullptr;            // rows_[s * rowWidth + c]; in rowStorage_
     std::vector<std::uint64_t> reports_;  // bit s: state s reports something; a few KiB,
                                           // so that flagged() needs no look at the node
 };

@@ -99,8 +99,11 @@ KeywordAutomaton::KeywordAutomaton(std::span<const std::string_view> patterns, c
     const std::size_t states = trie.nodes.size();
     for (std::size_t c = 0; c < classes_; ++c) rootNext_[c] = trie.rootChild[c];
     const std::size_t rowClasses = std::min(classes_, rowWidth);
-    std::size_t rowStates = std::clamp<std::size_t>(rowBudgetBytes / (rowWidth * sizeof(RowEntry)), 1,
-                                                    std::min<std::size_t>(states, rowTargetLimit));
+    // As many rows of 16-bit entries as the budget allows, or of 32-bit ones, whichever
+    // is chosen below; the rows of both are made.
+    const std::size_t wideRowStates = std::clamp<std::size_t>(rowBudgetBytes / (rowWidth * sizeof(WideEntry)), 1, states);
+    std::size_t rowStates = std::max(wideRowStates, std::clamp<std::size_t>(rowBudgetBytes / (rowWidth * sizeof(NarrowEntry)), 1,
+                                                                            std::min<std::size_t>(states, narrowTargetLimit)));
     // The rows, made in the trie's numbering first, breadth first, for the states a scan
     // stands in most (rowOrder, most used first): a missing child leads where the failure
     // link's row leads, and a failure link is shallower, so its row (if it has one) is made
@@ -125,22 +128,32 @@ KeywordAutomaton::KeywordAutomaton(std::span<const std::string_view> patterns, c
                 if (trie.edgeLabel[e] < rowClasses) row[trie.edgeLabel[e]] = trie.edgeTarget[e];
     }
     // A row holds all of its state's transitions, whichever states have rows, so fewer rows
-    // are the first ones. The states without a row that rows lead to (exits) are numbered
-    // right after the rows, so that an entry names its state: fewer rows until all fit.
+    // are the first ones. The states without a row that the first `rows` rows lead to
+    // (exits) are numbered right after them, so that an entry names its state.
     std::vector<bool> isExit(states, false);
-    for (;;) {
+    const auto markExits = [&](std::size_t rows) {
+        std::fill(isExit.begin(), isExit.end(), false);
         std::size_t exits = 0;
-        for (std::size_t e = 0; e < rowStates * rowClasses; ++e)
-            if (rankOf[wide[e]] == noRow && !isExit[wide[e]]) {
+        for (std::size_t e = 0; e < rows * rowClasses; ++e)
+            if (rankOf[wide[e]] >= rows && !isExit[wide[e]]) {
                 isExit[wide[e]] = true;
                 ++exits;
             }
-        if (rowStates + exits <= rowTargetLimit) break;
-        std::fill(isExit.begin(), isExit.end(), false);
-        const std::size_t fewer = std::min(rowStates - 1, rowStates + exits - rowTargetLimit);
-        for (std::size_t r = rowStates - fewer; r < rowStates; ++r) rankOf[rowOrder[r]] = noRow;
-        rowStates -= fewer;
-    }
+        return exits;
+    };
+    // 16-bit entries: fewer rows until their exits fit too. Exits grow about as the rows do:
+    // as many fewer rows as that leaves room for.
+    std::size_t narrowRowStates = std::min<std::size_t>(rowStates, narrowTargetLimit);
+    for (std::size_t exits; narrowRowStates + (exits = markExits(narrowRowStates)) > narrowTargetLimit;)
+        narrowRowStates -= std::clamp<std::size_t>(
+            narrowRowStates - narrowRowStates * narrowTargetLimit / (narrowRowStates + exits), 1, narrowRowStates - 1);
+    // 16-bit rows take half the memory of 32-bit ones, so they are chosen while they are at
+    // least half as many: a large table, whose rows lead to many exits, gets 32-bit ones.
+    narrow_ = 2 * narrowRowStates >= wideRowStates;
+    rowStates = narrow_ ? narrowRowStates : wideRowStates;
+    markExits(rowStates);
+    for (State s = 0; s < states; ++s)
+        if (rankOf[s] >= rowStates) rankOf[s] = noRow;
     rowStates_ = rowStates;
     rowEntries_ = rowStates * rowWidth;
 
@@ -187,12 +200,15 @@ KeywordAutomaton::KeywordAutomaton(std::span<const std::string_view> patterns, c
     for (State& s : breadthFirst_) s = numberOf[s];
 
     for (std::size_t c = 0; c < classes_; ++c) rootNext_[c] = numberOf[rootNext_[c]];
-    // Rows are one cache line each and begin on one.
-    rowStorage_.assign(rowEntries_ + rowWidth, 0);
-    const auto misalignment = reinterpret_cast<std::uintptr_t>(rowStorage_.data()) % 64 / sizeof(RowEntry);
-    rows_ = rowStorage_.data() + (misalignment == 0 ? 0 : rowWidth - misalignment);
+    // Rows begin on a cache line: one line of 16-bit entries, or two of 32-bit ones.
+    const std::size_t entryBytes = narrow_ ? sizeof(NarrowEntry) : sizeof(WideEntry);
+    rowStorage_.assign((rowEntries_ * entryBytes + 64) / sizeof(std::uint32_t) + 1, 0);
+    const auto misalignment = reinterpret_cast<std::uintptr_t>(rowStorage_.data()) % 64;
+    auto* const rows = reinterpret_cast<unsigned char*>(rowStorage_.data()) + (misalignment == 0 ? 0 : 64 - misalignment);
+    narrowRows_ = narrow_ ? reinterpret_cast<NarrowEntry*>(rows) : nullptr;
+    wideRows_ = narrow_ ? nullptr : reinterpret_cast<WideEntry*>(rows);
     for (std::size_t r = 0; r < rowStates_; ++r)
-        for (std::size_t c = 0; c < rowClasses; ++c) rows_[r * rowWidth + c] = static_cast<RowEntry>(numberOf[wide[r * rowClasses + c]]);
+        for (std::size_t c = 0; c < rowClasses; ++c) setEntry(r * rowWidth + c, numberOf[wide[r * rowClasses + c]]);
 }
 
 KeywordAutomaton::State KeywordAutomaton::child(State s, std::uint8_t c) const {
@@ -231,12 +247,7 @@ void KeywordAutomaton::setReports(Wanted&& wanted) {
         if (r != noState) reports_[s / 64] |= std::uint64_t{1} << (s % 64);
     }
     // A row entry's flag is that of the state it names.
-    for (State s = 0; s < rowStates_; ++s)
-        for (std::size_t c = 0; c < rowWidth; ++c) {
-            RowEntry& e = rows_[s * rowWidth + c];
-            const RowEntry target = e & ~entryReports;
-            e = static_cast<RowEntry>(target | (reports(target) ? entryReports : 0));
-        }
+    for (std::size_t e = 0; e < rowEntries_; ++e) setEntry(e, rowTarget(e));
 }
 
 }  // namespace LinkEngineDetail

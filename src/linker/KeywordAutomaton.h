@@ -4,12 +4,13 @@
 //
 // A scan's speed is set by the cache lines it touches per byte, so the layout is about
 // those. The states that a walk over a sample of the text stands in most, as many as a
-// memory budget allows, come first, most used first, and get a row of transitions: one cache
-// line of 16-bit entries, one for each of the 32 classes most frequent in the sample. An
-// entry names the state it leads to and carries a flag when that state reports something,
-// so that most bytes touch one entry of a row and nothing else; the states that rows lead to
-// are numbered first (the ones with rows, then the others), within the entry's 15 bits, and
-// the rows are as many as leave room for them. The other states follow in depth-first order,
+// memory budget allows, come first, most used first, and get a row of transitions: one entry
+// for each of the 32 classes most frequent in the sample. An entry names the state it leads
+// to and carries a flag when that state reports something, so that most bytes touch one
+// entry of a row and nothing else. Entries are 16 bits (a row is one cache line) where that
+// leaves enough rows: the states that rows lead to are then numbered first (the ones with
+// rows, then the others), within the entry's 15 bits, and the rows are as many as leave
+// room for them; else 32 bits (a large table). The other states follow in depth-first order,
 // so that a walk down a keyword finds each next node beside the last. Every state has a node
 // of 16 bytes: its failure link (the state of the longest proper suffix that is also a trie
 // path), where its outgoing edges lie and its first edge itself, which spares a look at the
@@ -33,6 +34,7 @@
 #include <memory>
 #include <span>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace LinkEngineDetail {
@@ -49,7 +51,7 @@ public:
     // scanned, only the speed depends on it.
     KeywordAutomaton(std::span<const std::string_view> patterns, const std::uint8_t (&fold)[256],
                      std::size_t rowBudgetBytes, std::string_view text);
-    KeywordAutomaton(const KeywordAutomaton&) = delete;  // rows_ points into its own storage
+    KeywordAutomaton(const KeywordAutomaton&) = delete;  // the rows point into its own storage
     KeywordAutomaton& operator=(const KeywordAutomaton&) = delete;
 
     std::size_t patternCount() const { return patterns_.size(); }
@@ -95,24 +97,30 @@ public:
             std::size_t begin[walks], end[walks];
             State state[walks];
             Hit* hits[walks];
+            const unsigned char* blockText[walks];
             for (std::size_t w = 0; w < walks; ++w) {
                 begin[w] = std::min(first + w * block, to);
                 end[w] = std::min(begin[w] + block, to);
                 state[w] = stateBefore(bytes, begin[w]);
                 hits[w] = notes.get() + w * (block + 1);
+                blockText[w] = bytes + begin[w];
             }
             // The walks go on side by side over the last block's length (the shortest); each
             // then finishes alone.
             const std::size_t together = end[walks - 1] - begin[walks - 1];
-            for (std::size_t k = 0; k < together; ++k) {
+            const auto sideBySide = [&](auto narrow) {
+                for (std::size_t k = 0; k < together; ++k) {
 #pragma GCC unroll 8
-                for (std::size_t w = 0; w < walks; ++w) {
-                    const Step next = step(state[w], byteCode_[bytes[begin[w] + k]]);
-                    state[w] = next.state;
-                    *hits[w] = {next.state, static_cast<std::uint32_t>(k)};
-                    hits[w] += next.reports;
+                    for (std::size_t w = 0; w < walks; ++w) {
+                        const Step next = step<decltype(narrow)::value>(state[w], byteCode_[blockText[w][k]]);
+                        state[w] = next.state;
+                        *hits[w] = {next.state, static_cast<std::uint32_t>(k)};
+                        hits[w] += next.reports;
+                    }
                 }
-            }
+            };
+            if (narrow_) sideBySide(std::true_type{});
+            else sideBySide(std::false_type{});
             for (std::size_t w = 0; w < walks; ++w) {
                 // What a state reports, and then the length of its pattern, are likely not
                 // in the cache: asked for a few notes ahead, they are there by the time
@@ -163,14 +171,32 @@ private:
     bool reports(State s) const { return (reports_[s / 64] >> (s % 64) & 1) != 0; }
     State flagged(State s) const { return reports(s) ? s | reportsFlag : s; }
 
-    // A row is one cache line of 16-bit entries, one for each of the classes most frequent in
-    // the sample: the number of the state it leads to and a flag, set when that state reports
-    // something. The states that rows lead to are numbered below rowTargetLimit: the ones
-    // with rows, then the others (exits); the rows are as many as leave room for their exits.
-    using RowEntry = std::uint16_t;
-    static constexpr RowEntry entryReports = RowEntry{1} << 15;
-    static constexpr std::size_t rowTargetLimit = entryReports;
-    static constexpr std::size_t rowWidth = 64 / sizeof(RowEntry);
+    // A row holds one entry for each of the 32 classes most frequent in the sample: the
+    // number of the state it leads to and a flag, set when that state reports something.
+    // Entries are 16 bits where that leaves enough rows (a row is then one cache line, and
+    // twice as many rows fit in the caches), else 32 bits (two lines). A 16-bit entry names
+    // states below narrowTargetLimit, so the states that rows lead to are numbered first:
+    // the ones with rows, then the others (exits); such rows are as many as leave room for
+    // their exits.
+    using NarrowEntry = std::uint16_t;
+    using WideEntry = std::uint32_t;
+    static constexpr std::size_t narrowTargetLimit = std::size_t{1} << 15;
+    static constexpr std::size_t rowWidth = 32;
+    template <bool Narrow>
+    static constexpr unsigned flagShift = Narrow ? 15 : 31;
+    template <bool Narrow>
+    std::uint32_t entry(std::size_t i) const {
+        if constexpr (Narrow) return narrowRows_[i];
+        else return wideRows_[i];
+    }
+    State rowTarget(std::size_t i) const {
+        return narrow_ ? entry<true>(i) & ((State{1} << flagShift<true>) - 1) : entry<false>(i) & ~reportsFlag;
+    }
+    void setEntry(std::size_t i, State target) {
+        const bool flag = !reports_.empty() && reports(target);
+        if (narrow_) narrowRows_[i] = static_cast<NarrowEntry>(target | (flag ? 1u << flagShift<true> : 0u));
+        else wideRows_[i] = target | (flag ? reportsFlag : 0u);
+    }
 
     // A byte's code: its class, plus offRows if the class has no entry in the rows, so that
     // one comparison of state * rowWidth + code tells whether a row has the step.
@@ -184,19 +210,21 @@ private:
         State state;
         std::uint32_t reports;
     };
+    template <bool Narrow>
     [[gnu::always_inline]] Step step(State s, std::uint32_t code) const {
-        const std::uint64_t entry = std::uint64_t{s} * rowWidth + code;
-        if (entry < rowEntries_) [[likely]] {
-            const RowEntry e = rows_[entry];
-            return {static_cast<State>(e & ~entryReports), static_cast<std::uint32_t>(e >> 15)};
+        const std::uint64_t at = std::uint64_t{s} * rowWidth + code;
+        if (at < rowEntries_) [[likely]] {
+            const std::uint32_t e = entry<Narrow>(at);
+            return {e & ((State{1} << flagShift<Narrow>) - 1), e >> flagShift<Narrow>};
         }
-        const State next = nextOffRows(s, classOfCode(code));
+        // The class from what the walk keeps anyway, so that the code need not be.
+        const State next = nextOffRows(s, classOfCode(static_cast<std::uint32_t>(at - std::uint64_t{s} * rowWidth)));
         return {next, reports(next) ? 1u : 0u};
     }
 
-    // The same, the state with reportsFlag.
+    // The same, the state with reportsFlag, for the walks that are not side by side.
     [[gnu::always_inline]] State nextState(State s, std::uint32_t code) const {
-        const Step next = step(s, code);
+        const Step next = narrow_ ? step<true>(s, code) : step<false>(s, code);
         return next.state | next.reports << 31;
     }
     State child(State s, std::uint8_t c) const;  // noState when there is none; a call, so
@@ -208,7 +236,7 @@ private:
     // instead of registers.
     [[gnu::always_inline]] State nextOffRows(State s, std::uint8_t c) const {
         for (;; s = nodes_[s].fail) {
-            if (s < rowStates_ && c < rowWidth) return rows_[s * rowWidth + c] & ~entryReports;
+            if (s < rowStates_ && c < rowWidth) return rowTarget(s * rowWidth + c);
             if (s == 0) return rootNext_[c];
             const Node& node = nodes_[s];
             if (c == node.firstLabel && node.children > 0) return node.firstChild;
@@ -284,8 +312,10 @@ private:
     std::size_t maxPatternLength_ = 0;
     std::size_t rowStates_ = 0;           // states 0 .. rowStates_ - 1 have rows
     std::size_t rowEntries_ = 0;          // rowStates_ * rowWidth
-    std::vector<RowEntry> rowStorage_;
-    RowEntry* rows_ = nullptr;            // rows_[s * rowWidth + c]; in rowStorage_
+    bool narrow_ = true;
+    std::vector<std::uint32_t> rowStorage_;
+    NarrowEntry* narrowRows_ = nullptr;   // [s * rowWidth + c], in rowStorage_, if narrow_
+    WideEntry* wideRows_ = nullptr;       // the same, if not
     std::vector<std::uint64_t> reports_;  // bit s: state s reports something; a few KiB,
                                           // so that flagged() needs no look at the node
 };

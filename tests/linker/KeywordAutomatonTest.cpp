@@ -1,6 +1,7 @@
 // The automaton reports every occurrence of every pattern, whatever its layout: how many
-// states get rows (none but the root, some, or as many as the rows' entries can name), and
-// whether the text's bytes fall in classes that rows hold or in the rarer ones they do not.
+// states get rows (none but the root, some, as many as 16-bit entries can name, or all of
+// them), whether the entries are 16 or 32 bits, and whether the text's bytes fall in classes
+// that rows hold or in the rarer ones they do not.
 #include "KeywordAutomaton.h"
 #include "SeededRandom.h"
 
@@ -45,7 +46,7 @@ std::vector<Occurrence> occurrencesByLookup(std::string_view text, const std::ve
 
 // Text over `alphabet` letters (more than a row's classes) with now and then a byte that no
 // pattern has; patterns are pieces of it, 1 to 12 bytes long, so that they occur often and
-// their trie has tens of thousands of states.
+// their trie has more states than 16-bit entries can name.
 struct Data {
     std::string text;
     std::vector<std::string> owned;
@@ -72,13 +73,15 @@ Data makeData(std::uint64_t seed, std::size_t textBytes, std::size_t patternCoun
 TEST(KeywordAutomaton, ReportsEveryOccurrenceWhateverTheRows) {
     std::uint8_t identity[256];
     for (unsigned b = 0; b < 256; ++b) identity[b] = static_cast<std::uint8_t>(b);
-    const Data data = makeData(7, 300000, 9000, 60);
+    const Data data = makeData(7, 300000, 20000, 60);
     const std::string_view text = data.text;
     const std::size_t from = 1000, to = text.size() - 500;
     const std::vector<Occurrence> expected = occurrencesByLookup(text, data.patterns, from, to);
     ASSERT_GT(expected.size(), text.size() / 2);
 
-    const std::size_t budgets[] = {0, 16 << 10, std::size_t{1} << 30};
+    // The root alone; a few 16-bit rows; as many as 16-bit entries leave room for; 32-bit
+    // rows for most states; for all of them.
+    const std::size_t budgets[] = {0, 16 << 10, 2 << 20, 7680 << 10, std::size_t{1} << 30};
     for (const std::size_t budget : budgets) {
         SCOPED_TRACE(budget);
         KeywordAutomaton automaton(data.patterns, identity, budget, text);

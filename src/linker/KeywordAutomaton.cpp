@@ -151,7 +151,10 @@ KeywordAutomaton::KeywordAutomaton(std::span<const std::string_view> patterns, c
     // least half as many: a large table, whose rows lead to many exits, gets 32-bit ones.
     narrow_ = 2 * narrowRowStates >= wideRowStates;
     rowStates = narrow_ ? narrowRowStates : wideRowStates;
-    markExits(rowStates);
+    // A 32-bit entry names any state: there the exits keep their depth-first places, beside
+    // the states a walk goes on to from them.
+    if (narrow_) markExits(rowStates);
+    else std::fill(isExit.begin(), isExit.end(), false);
     for (State s = 0; s < states; ++s)
         if (rankOf[s] >= rowStates) rankOf[s] = noRow;
     rowStates_ = rowStates;

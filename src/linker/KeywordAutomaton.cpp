@@ -63,88 +63,155 @@ KeywordAutomaton::KeywordAutomaton(std::span<const std::string_view> patterns, c
                                    std::size_t rowBudgetBytes, std::string_view text,
                                    std::span<const std::uint32_t> sorted)
     : patterns_(patterns.size(), PatternFacts{0, 0}) {
-    // The bytes that occur in patterns get a class each, the ones most frequent in the text
-    // first, so that the entries of a row that scans use most lie together at its start.
+    // The bytes that occur in patterns get a class each, and all others share one, which
+    // leads back to the root from anywhere; the ones most frequent in the text first, so that
+    // a row, one cache line, holds the classes that nearly every byte of the text is of.
     bool occurs[256] = {};
     for (std::string_view p : patterns)
         for (char b : p) occurs[static_cast<unsigned char>(b)] = true;
-    std::size_t frequency[256] = {};
+    constexpr unsigned otherBytes = 256;  // all bytes that occur in no pattern, if any
+    std::size_t frequency[257] = {};
     forEachSamplePiece(text, [&](std::size_t begin, std::size_t end) {
-        for (std::size_t i = begin; i < end; ++i) ++frequency[fold[static_cast<unsigned char>(text[i])]];
+        for (std::size_t i = begin; i < end; ++i) {
+            const unsigned char b = fold[static_cast<unsigned char>(text[i])];
+            ++frequency[occurs[b] ? b : otherBytes];
+        }
     });
     std::vector<unsigned> byFrequency;
     for (unsigned b = 0; b < 256; ++b)
         if (occurs[b]) byFrequency.push_back(b);
+    if (byFrequency.size() < 256) byFrequency.push_back(otherBytes);
     std::stable_sort(byFrequency.begin(), byFrequency.end(), [&](unsigned a, unsigned b) { return frequency[a] > frequency[b]; });
-    std::uint8_t classOfByte[256];
+    std::uint8_t classOfByte[257];  // [otherBytes] too
     for (unsigned b : byFrequency) classOfByte[b] = static_cast<std::uint8_t>(classes_++);
-    const std::uint8_t otherBytes = static_cast<std::uint8_t>(classes_);  // 256 classes leave no other bytes
-    if (classes_ < 256) ++classes_;
-    for (unsigned b = 0; b < 256; ++b) classOf_[b] = occurs[fold[b]] ? classOfByte[fold[b]] : otherBytes;
+    std::uint8_t patternClass[256];
+    std::copy_n(classOfByte, 256, patternClass);
+    std::uint8_t classOf[256];
+    for (unsigned b = 0; b < 256; ++b) {
+        classOf[b] = classOfByte[occurs[fold[b]] ? fold[b] : otherBytes];
+        byteCode_[b] = classOf[b] < rowWidth ? classOf[b] : classOf[b] | offRows;
+    }
     for (std::size_t p = 0; p < patterns.size(); ++p) {
         patterns_[p].length = static_cast<std::uint32_t>(patterns[p].size());
         maxPatternLength_ = std::max(maxPatternLength_, patterns[p].size());
     }
 
-    KeywordTrie trie = buildKeywordTrie(patterns, classOfByte, sorted);
+    KeywordTrie trie = buildKeywordTrie(patterns, patternClass, sorted);
     const std::size_t states = trie.nodes.size();
-    // Rows are a whole number of cache lines long and begin on one, so that the entries at
-    // a row's start share as few lines as they can.
-    constexpr std::size_t statesPerLine = 64 / sizeof(State);
-    rowStride_ = (classes_ + statesPerLine - 1) / statesPerLine * statesPerLine;
-    rowStates_ = std::clamp<std::size_t>(rowBudgetBytes / (rowStride_ * sizeof(State)), 1, states);
+    for (std::size_t c = 0; c < classes_; ++c) rootNext_[c] = trie.rootChild[c];
+    const std::size_t rowClasses = std::min(classes_, rowWidth);
+    // As many rows of 16-bit entries as the budget allows, or of 32-bit ones, whichever
+    // is chosen below; the rows of both are made.
+    const std::size_t wideRowStates = std::clamp<std::size_t>(rowBudgetBytes / (rowWidth * sizeof(WideEntry)), 1, states);
+    std::size_t rowStates = std::max(wideRowStates, std::clamp<std::size_t>(rowBudgetBytes / (rowWidth * sizeof(NarrowEntry)), 1,
+                                                                            std::min<std::size_t>(states, narrowTargetLimit)));
+    // The rows, made in the trie's numbering first, breadth first, for the states a scan
+    // stands in most (rowOrder, most used first): a missing child leads where the failure
+    // link's row leads, and a failure link is shallower, so its row (if it has one) is made
+    // already; else the chain of failure links is followed down to a state with a row.
+    const std::vector<State> rowOrder = rowStateOrder(trie, classOf, text, rowStates);
+    constexpr State noRow = static_cast<State>(-1);
+    std::vector<State> rankOf(states, noRow);
+    for (State r = 0; r < rowStates; ++r) rankOf[rowOrder[r]] = r;
+    std::vector<State> wide(rowStates * rowClasses);  // by rank; the root's row first
+    std::vector<State> chain;
+    for (const State s : trie.breadthFirst) {
+        if (rankOf[s] == noRow) continue;
+        State* row = wide.data() + rankOf[s] * rowClasses;
+        chain.assign(1, s);
+        if (s != 0) {
+            State base = trie.nodes[s].fail;
+            for (; rankOf[base] == noRow; base = trie.nodes[base].fail) chain.push_back(base);
+            std::copy_n(wide.data() + rankOf[base] * rowClasses, rowClasses, row);
+        }
+        for (auto link = chain.rbegin(); link != chain.rend(); ++link)
+            for (std::uint32_t e = trie.nodes[*link].firstEdge; e < trie.nodes[*link].firstEdge + trie.nodes[*link].children; ++e)
+                if (trie.edges[e].label < rowClasses) row[trie.edges[e].label] = trie.edges[e].target;
+    }
+    // A row holds all of its state's transitions, whichever states have rows, so fewer rows
+    // are the first ones. The states without a row that the first `rows` rows lead to
+    // (exits) are numbered right after them, so that an entry names its state.
+    std::vector<bool> isExit(states, false);
+    const auto markExits = [&](std::size_t rows) {
+        std::fill(isExit.begin(), isExit.end(), false);
+        std::size_t exits = 0;
+        for (std::size_t e = 0; e < rows * rowClasses; ++e)
+            if (rankOf[wide[e]] >= rows && !isExit[wide[e]]) {
+                isExit[wide[e]] = true;
+                ++exits;
+            }
+        return exits;
+    };
+    // 16-bit entries: fewer rows until their exits fit too. Exits grow about as the rows do:
+    // as many fewer rows as that leaves room for.
+    std::size_t narrowRowStates = std::min<std::size_t>(rowStates, narrowTargetLimit);
+    for (std::size_t exits; narrowRowStates + (exits = markExits(narrowRowStates)) > narrowTargetLimit;)
+        narrowRowStates -= std::clamp<std::size_t>(
+            narrowRowStates - narrowRowStates * narrowTargetLimit / (narrowRowStates + exits), 1, narrowRowStates - 1);
+    // 16-bit rows take half the memory of 32-bit ones, so they are chosen while they are at
+    // least half as many: a large table, whose rows lead to many exits, gets 32-bit ones.
+    narrow_ = 2 * narrowRowStates >= wideRowStates;
+    rowStates = narrow_ ? narrowRowStates : wideRowStates;
+    // A 32-bit entry names any state: there the exits keep their depth-first places, beside
+    // the states a walk goes on to from them.
+    if (narrow_) markExits(rowStates);
+    else std::fill(isExit.begin(), isExit.end(), false);
+    for (State s = 0; s < states; ++s)
+        if (rankOf[s] >= rowStates) rankOf[s] = noRow;
+    rowStates_ = rowStates;
+    rowEntries_ = rowStates * rowWidth;
 
-    // Renumber the states: the ones a scan stands in most get the rows and come first, in
-    // that order; the others keep their depth-first order behind them, so that a walk down
-    // a path of states without rows finds each next node beside the last.
-    const std::vector<State> rowOrder = rowStateOrder(trie, classOf_, text, rowStates_);
-    std::vector<State> numberOf(states, noState);
-    for (State r = 1; r < rowStates_; ++r) numberOf[rowOrder[r]] = r;
-    for (State s = 1, next = static_cast<State>(rowStates_); s < states; ++s)
-        if (numberOf[s] == noState) numberOf[s] = next++;
+    // Renumber the states: the ones with rows first, most used first; then the exits, then
+    // the others, both in depth-first order, so that a walk down a path of states without
+    // rows finds each next node beside the last.
+    std::vector<State> numberOf(states);
+    State next = static_cast<State>(rowStates);
+    for (State s = 0; s < states; ++s)
+        if (rankOf[s] != noRow) numberOf[s] = rankOf[s];
+        else if (isExit[s]) numberOf[s] = next++;
+    for (State s = 0; s < states; ++s)
+        if (rankOf[s] == noRow && !isExit[s]) numberOf[s] = next++;
+    std::vector<bool>().swap(isExit);  // freed: `= {}` would keep the memory
+    std::vector<State>().swap(rankOf);
     nodes_ = std::move(trie.nodes);
     pattern_ = std::move(trie.pattern);
     edges_ = std::move(trie.edges);
     breadthFirst_ = std::move(trie.breadthFirst);
-    // In place: a state without a row moves to a place at or after its own, so going from the
-    // last state back, each place is free by the time it is filled; the states with rows are
-    // put aside first, as their places go to others.
-    std::vector<std::pair<Node, std::uint32_t>> withRows(rowStates_);
-    for (State r = 0; r < rowStates_; ++r) withRows[r] = {nodes_[rowOrder[r]], pattern_[rowOrder[r]]};
-    for (State s = static_cast<State>(states); s-- > 0;)
-        if (numberOf[s] >= rowStates_) {
-            nodes_[numberOf[s]] = nodes_[s];
-            pattern_[numberOf[s]] = pattern_[s];
+    // In place, cycle by cycle: a state goes to its number, and the one it displaces is
+    // carried on to its own, until the cycle closes.
+    {
+        std::vector<bool> filled(states, false);
+        for (State start = 0; start < states; ++start) {
+            if (filled[start]) continue;
+            std::pair<Node, std::uint32_t> carried{nodes_[start], pattern_[start]};
+            for (State from = start;;) {
+                const State to = numberOf[from];
+                std::pair<Node, std::uint32_t> displaced{nodes_[to], pattern_[to]};
+                std::tie(nodes_[to], pattern_[to]) = carried;
+                filled[to] = true;
+                if (to == start) break;
+                carried = displaced;
+                from = to;
+            }
         }
-    for (State r = 0; r < rowStates_; ++r) std::tie(nodes_[r], pattern_[r]) = withRows[r];
+    }
     for (Node& node : nodes_) {
         node.fail = numberOf[node.fail];
         node.firstChild = numberOf[node.firstChild];
     }
     for (TrieEdge& edge : edges_) edge.target = numberOf[edge.target];
     for (State& s : breadthFirst_) s = numberOf[s];
-    std::vector<State>().swap(numberOf);  // freed: `= {}` would keep the memory
 
-    // The rows, breadth first: a missing child leads where the failure link's row leads, and
-    // a failure link is shallower, so its row (if it has one) is made already; else the chain
-    // of failure links is followed down to a state with a row.
-    rowStorage_.assign(rowStates_ * rowStride_ + statesPerLine, 0);
-    const auto misalignment = reinterpret_cast<std::uintptr_t>(rowStorage_.data()) % 64 / sizeof(State);
-    rows_ = rowStorage_.data() + (misalignment == 0 ? 0 : statesPerLine - misalignment);
-    std::vector<State> chain;
-    for (const State s : breadthFirst_) {
-        if (s >= rowStates_) continue;
-        State* row = rows_ + s * rowStride_;
-        chain.assign(1, s);
-        if (s != 0) {
-            State base = nodes_[s].fail;
-            for (; base >= rowStates_; base = nodes_[base].fail) chain.push_back(base);
-            std::copy_n(rows_ + base * rowStride_, classes_, row);
-        }
-        for (auto link = chain.rbegin(); link != chain.rend(); ++link)
-            for (std::uint32_t e = nodes_[*link].firstEdge; e < nodes_[*link].firstEdge + nodes_[*link].children; ++e)
-                row[edges_[e].label] = edges_[e].target;
-    }
+    for (std::size_t c = 0; c < classes_; ++c) rootNext_[c] = numberOf[rootNext_[c]];
+    // Rows begin on a cache line: one line of 16-bit entries, or two of 32-bit ones.
+    const std::size_t entryBytes = narrow_ ? sizeof(NarrowEntry) : sizeof(WideEntry);
+    rowStorage_.assign((rowEntries_ * entryBytes + 64) / sizeof(std::uint32_t) + 1, 0);
+    const auto misalignment = reinterpret_cast<std::uintptr_t>(rowStorage_.data()) % 64;
+    auto* const rows = reinterpret_cast<unsigned char*>(rowStorage_.data()) + (misalignment == 0 ? 0 : 64 - misalignment);
+    narrowRows_ = narrow_ ? reinterpret_cast<NarrowEntry*>(rows) : nullptr;
+    wideRows_ = narrow_ ? nullptr : reinterpret_cast<WideEntry*>(rows);
+    for (std::size_t r = 0; r < rowStates_; ++r)
+        for (std::size_t c = 0; c < rowClasses; ++c) setEntry(r * rowWidth + c, numberOf[wide[r * rowClasses + c]]);
 }
 
 KeywordAutomaton::State KeywordAutomaton::child(State s, std::uint8_t c) const {
@@ -232,8 +299,8 @@ void KeywordAutomaton::setReports(Wanted&& wanted) {
         reported_[recordOf(s)] = {pattern_[r], next != noState ? recordOf(next) : 0,
                                   depth < 255 ? depth : static_cast<std::uint32_t>(maxPatternLength_)};
     }
-    for (State s = 0; s < rowStates_; ++s)
-        for (std::size_t c = 0; c < classes_; ++c) rows_[s * rowStride_ + c] = flagged(rows_[s * rowStride_ + c] & ~reportsFlag);
+    // A row entry's flag is that of the state it names.
+    for (std::size_t e = 0; e < rowEntries_; ++e) setEntry(e, rowTarget(e));
 }
 
 }  // namespace LinkEngineDetail

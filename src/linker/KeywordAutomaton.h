@@ -4,25 +4,30 @@
 //
 // A scan's speed is set by the cache lines it touches per byte, so the layout is about
 // those. The states that a walk over a sample of the text stands in most, as many as a
-// memory budget allows, come first, most used first, and get a full row of transitions, one
-// per class; row entries carry a flag when their state reports something, so that most bytes
-// touch one entry of a row and nothing else. The other states follow in depth-first order,
+// memory budget allows, come first, most used first, and get a row of transitions: one entry
+// for each of the 32 classes most frequent in the sample. An entry names the state it leads
+// to and carries a flag when that state reports something, so that most bytes touch one
+// entry of a row and nothing else. Entries are 16 bits (a row is one cache line) where that
+// leaves enough rows: the states that rows lead to are then numbered first (the ones with
+// rows, then the others), within the entry's 15 bits, and the rows are as many as leave
+// room for them; else 32 bits (a large table). The other states follow in depth-first order,
 // so that a walk down a keyword finds each next node beside the last. Every state has a node
 // of 16 bytes: its failure link (the state of the longest proper suffix that is also a trie
 // path), where its outgoing edges lie and its first edge itself, which spares a look at the
-// edges for the many deep states with one child. From a state without a row a byte costs a
-// search of its edges, then failure links down to a state with a row.
+// edges for the many deep states with one child. From a state without a row, or with a byte
+// whose class no row holds, a step costs a search of its edges, then failure links down to
+// a state whose row holds it, or the root.
 // Bytes are read through classes: the bytes that occur in some pattern get one class each,
-// the ones most frequent in the sample first, and all others share one, which leads back to
-// the root from anywhere. At most as many states as pattern bytes.
+// and all others share one, which leads back to the root from anywhere; the ones most
+// frequent in the sample first. At most as many states as pattern bytes.
 //
 // The trie comes from KeywordTrie, built in time and memory in proportion to the patterns'
-// bytes with its states in depth-first order; the states with rows are then moved to the
-// front in place. An edge is its class and target side by side. What a state reports is one
-// record, kept only for the states that report and found by the state's rank among them
-// (counts beside the bits that flag them), and each pattern's length and its owner's tag
-// another, so that a table of a million keywords, whose reports come from all over it,
-// costs few misses of the cache per report and about 28 bytes a state.
+// bytes with its states in depth-first order; the rows are made from it, and the states
+// then renumbered in place. An edge is its class and target side by side. What a state
+// reports is one record, kept only for the states that report and found by the state's rank
+// among them (counts beside the bits that flag them), and each pattern's length and its
+// owner's tag another, so that a table of a million keywords, whose reports come from all
+// over it, costs few misses of the cache per report and about 28 bytes a state.
 #include "KeywordTrie.h"
 
 #include <algorithm>
@@ -31,6 +36,7 @@
 #include <memory>
 #include <span>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace LinkEngineDetail {
@@ -49,7 +55,7 @@ public:
     // KeywordTrie.h) where the caller has them, else empty.
     KeywordAutomaton(std::span<const std::string_view> patterns, const std::uint8_t (&fold)[256],
                      std::size_t rowBudgetBytes, std::string_view text, std::span<const std::uint32_t> sorted = {});
-    KeywordAutomaton(const KeywordAutomaton&) = delete;  // rows_ points into its own storage
+    KeywordAutomaton(const KeywordAutomaton&) = delete;  // the rows point into its own storage
     KeywordAutomaton& operator=(const KeywordAutomaton&) = delete;
 
     std::size_t patternCount() const { return patterns_.size(); }
@@ -135,24 +141,30 @@ public:
             std::size_t begin[walks], end[walks];
             State state[walks];
             Hit* hits[walks];
+            const unsigned char* blockText[walks];
             for (std::size_t w = 0; w < walks; ++w) {
                 begin[w] = std::min(first + w * block, to);
                 end[w] = std::min(begin[w] + block, to);
                 state[w] = stateBefore(bytes, begin[w]);
                 hits[w] = notes.get() + w * (block + 1);
+                blockText[w] = bytes + begin[w];
             }
             // The walks go on side by side over the last block's length (the shortest); each
             // then finishes alone.
             const std::size_t together = end[walks - 1] - begin[walks - 1];
-            for (std::size_t k = 0; k < together; ++k) {
+            const auto sideBySide = [&](auto narrow) {
+                for (std::size_t k = 0; k < together; ++k) {
 #pragma GCC unroll 8
-                for (std::size_t w = 0; w < walks; ++w) {
-                    const State next = nextState(state[w], classOf_[bytes[begin[w] + k]]);
-                    state[w] = next & ~reportsFlag;
-                    *hits[w] = {state[w], static_cast<std::uint32_t>(k)};
-                    hits[w] += next >> 31;
+                    for (std::size_t w = 0; w < walks; ++w) {
+                        const Step next = step<decltype(narrow)::value>(state[w], byteCode_[blockText[w][k]]);
+                        state[w] = next.state;
+                        *hits[w] = {next.state, static_cast<std::uint32_t>(k)};
+                        hits[w] += next.reports;
+                    }
                 }
-            }
+            };
+            if (narrow_) sideBySide(std::true_type{});
+            else sideBySide(std::false_type{});
             const Reported* const reported = reportsNow();
             for (std::size_t w = 0; w < walks; ++w) {
                 // Where a state's record lies (the count beside its bit), the record, and
@@ -185,7 +197,7 @@ public:
         const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
         State state = stateBefore(bytes, from);
         for (std::size_t i = from; i < to; ++i) {
-            const State next = nextState(state, classOf_[bytes[i]]);
+            const State next = nextState(state, byteCode_[bytes[i]]);
             state = next & ~reportsFlag;
             if ((next & reportsFlag) != 0 && pred(i, reachOf(state, i))) return i;
         }
@@ -204,24 +216,79 @@ private:
         std::uint32_t offset;
     };
 
-    // Set in a row's entries and in flagged() states when the state has something to report,
-    // so that most bytes need no look at the state's node.
+    // Set in flagged() states when the state has something to report, so that most bytes
+    // need no look at the state's node.
     static constexpr State reportsFlag = State{1} << 31;  // hits[w] += next >> 31 counts on it
-    State flagged(State s) const { return (reportWords_[s / 64].bits >> (s % 64) & 1) != 0 ? s | reportsFlag : s; }
+    bool reportsSomething(State s) const { return (reportWords_[s / 64].bits >> (s % 64) & 1) != 0; }
+    State flagged(State s) const { return reportsSomething(s) ? s | reportsFlag : s; }
 
-    // The state after state `s` reads a byte of class `c`, with reportsFlag. Inlined by
-    // force: it is most of a scan's work, and a call per byte costs more than the rest.
-    [[gnu::always_inline]] State nextState(State s, std::uint8_t c) const {
-        return s < rowStates_ ? rows_[s * rowStride_ + c] : flagged(nextFromDeepState(s, c));
+    // A row holds one entry for each of the 32 classes most frequent in the sample: the
+    // number of the state it leads to and a flag, set when that state reports something.
+    // Entries are 16 bits where that leaves enough rows (a row is then one cache line, and
+    // twice as many rows fit in the caches), else 32 bits (two lines). A 16-bit entry names
+    // states below narrowTargetLimit, so the states that rows lead to are numbered first:
+    // the ones with rows, then the others (exits); such rows are as many as leave room for
+    // their exits.
+    using NarrowEntry = std::uint16_t;
+    using WideEntry = std::uint32_t;
+    static constexpr std::size_t narrowTargetLimit = std::size_t{1} << 15;
+    static constexpr std::size_t rowWidth = 32;
+    template <bool Narrow>
+    static constexpr unsigned flagShift = Narrow ? 15 : 31;
+    template <bool Narrow>
+    std::uint32_t entry(std::size_t i) const {
+        if constexpr (Narrow) return narrowRows_[i];
+        else return wideRows_[i];
+    }
+    State rowTarget(std::size_t i) const {
+        return narrow_ ? entry<true>(i) & ((State{1} << flagShift<true>) - 1) : entry<false>(i) & ~reportsFlag;
+    }
+    void setEntry(std::size_t i, State target) {
+        const bool flag = !reportWords_.empty() && reportsSomething(target);
+        if (narrow_) narrowRows_[i] = static_cast<NarrowEntry>(target | (flag ? 1u << flagShift<true> : 0u));
+        else wideRows_[i] = target | (flag ? reportsFlag : 0u);
+    }
+
+    // A byte's code: its class, plus offRows if the class has no entry in the rows, so that
+    // one comparison of state * rowWidth + code tells whether a row has the step.
+    static constexpr std::uint32_t offRows = std::uint32_t{1} << 31;
+    static std::uint8_t classOfCode(std::uint32_t code) { return static_cast<std::uint8_t>(code); }
+
+    // One step of a walk: the state after it, and 1 if that state reports something, else 0.
+    // Inlined by force: it is most of a scan's work, and a call per byte costs more than the
+    // rest.
+    struct Step {
+        State state;
+        std::uint32_t reports;
+    };
+    template <bool Narrow>
+    [[gnu::always_inline]] Step step(State s, std::uint32_t code) const {
+        const std::uint64_t at = std::uint64_t{s} * rowWidth + code;
+        if (at < rowEntries_) [[likely]] {
+            const std::uint32_t e = entry<Narrow>(at);
+            return {e & ((State{1} << flagShift<Narrow>) - 1), e >> flagShift<Narrow>};
+        }
+        // The class from what the walk keeps anyway, so that the code need not be.
+        const State next = nextOffRows(s, classOfCode(static_cast<std::uint32_t>(at - std::uint64_t{s} * rowWidth)));
+        return {next, reportsSomething(next) ? 1u : 0u};
+    }
+
+    // The same, the state with reportsFlag, for the walks that are not side by side.
+    [[gnu::always_inline]] State nextState(State s, std::uint32_t code) const {
+        const Step next = narrow_ ? step<true>(s, code) : step<false>(s, code);
+        return next.state | next.reports << 31;
     }
     State child(State s, std::uint8_t c) const;  // noState when there is none; a call, so
                                                  // that the walks' loop stays small
-    // From a state without a row: its first edge (most deep states have one), then the
-    // others, then the same from its failure link, down to a state with a row. Kept in the
-    // header so that it inlines into the walks' loop: a call there would keep the walks'
-    // states in memory instead of registers.
-    [[gnu::always_inline]] State nextFromDeepState(State s, std::uint8_t c) const {
-        for (; s >= rowStates_; s = nodes_[s].fail) {
+    // Where no row has the step (a state without a row, or a class beyond the rows'): the
+    // state's first edge (most deep states have one), then the others, then the same from
+    // its failure link, down to a row that has it or the root. Kept in the header so that it
+    // inlines into the walks' loop: a call there would keep the walks' states in memory
+    // instead of registers.
+    [[gnu::always_inline]] State nextOffRows(State s, std::uint8_t c) const {
+        for (;; s = nodes_[s].fail) {
+            if (s < rowStates_ && c < rowWidth) return rowTarget(s * rowWidth + c);
+            if (s == 0) return rootNext_[c];
             const Node& node = nodes_[s];
             if (c == node.firstLabel && node.children > 0) return node.firstChild;
             if (node.children > 1) {
@@ -229,14 +296,13 @@ private:
                 if (next != noState) return next;
             }
         }
-        return rows_[s * rowStride_ + c] & ~reportsFlag;
     }
 
     // The state that a walk from the text's start stands in before the byte at `at`.
     State stateBefore(const unsigned char* bytes, std::size_t at) const {
         State state = 0;
         for (std::size_t i = at < maxPatternLength_ ? 0 : at - (maxPatternLength_ - 1); i < at; ++i)
-            state = nextState(state, classOf_[bytes[i]]) & ~reportsFlag;
+            state = nextState(state, byteCode_[bytes[i]]) & ~reportsFlag;
         return state;
     }
 
@@ -267,7 +333,7 @@ private:
     void walk(const unsigned char* bytes, State state, std::size_t from, std::size_t to, Found&& found,
               const Reported* reported) const {
         for (std::size_t i = from; i < to; ++i) {
-            const State next = nextState(state, classOf_[bytes[i]]);
+            const State next = nextState(state, byteCode_[bytes[i]]);
             state = next & ~reportsFlag;
             if (next & reportsFlag) report(state, i, found, reported);
         }
@@ -275,8 +341,9 @@ private:
 
     using Node = TrieNode;
 
-    std::uint8_t classOf_[256];
+    std::uint32_t byteCode_[256];  // see offRows
     std::size_t classes_ = 0;
+    State rootNext_[256] = {};     // the root's step by each class
     std::vector<Node> nodes_;
     std::vector<TrieEdge> edges_;
     std::vector<std::uint32_t> pattern_;  // pattern ending at each state, or noPattern;
@@ -290,9 +357,11 @@ private:
     std::vector<PatternFacts> patterns_;
     std::size_t maxPatternLength_ = 0;
     std::size_t rowStates_ = 0;           // states 0 .. rowStates_ - 1 have rows
-    std::size_t rowStride_ = 0;           // classes_, rounded up to a cache line
-    std::vector<State> rowStorage_;
-    State* rows_ = nullptr;               // rows_[s * rowStride_ + c], flagged; in rowStorage_
+    std::size_t rowEntries_ = 0;          // rowStates_ * rowWidth
+    bool narrow_ = true;
+    std::vector<std::uint32_t> rowStorage_;
+    NarrowEntry* narrowRows_ = nullptr;   // [s * rowWidth + c], in rowStorage_, if narrow_
+    WideEntry* wideRows_ = nullptr;       // the same, if not
     // Bit s % 64 of word s / 64: state s reports something; 2 bits a state, so that
     // flagged() needs no look at the node and recordOf() one look, likely in the cache.
     struct ReportWord {

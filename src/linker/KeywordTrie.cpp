@@ -31,8 +31,11 @@ std::vector<std::uint32_t> sortedOrder(std::span<const std::string_view> pattern
     };
     std::vector<Run> pending{{0, items.size(), 0}};
     while (!pending.empty()) {
-        const auto [begin, end, offset] = pending.back();
+        // Plain names, not a structured binding: the lambdas below use `offset`, which
+        // clang before 16 does not let a lambda capture from a binding.
+        const Run run = pending.back();
         pending.pop_back();
+        const std::size_t begin = run.begin, end = run.end, offset = run.offset;
         Item* first = items.data() + begin;
         Item* last = items.data() + end;
         if (offset > 0)

@@ -244,20 +244,33 @@ TEST(Agreement, DenseWordsAndPhrases) {
     }
 }
 
-// Longer texts where stretches of words with few occurrences alternate with stretches over
-// two letters where occurrences overlap everywhere, so that one text mixes occurrences that
-// stand apart, small clusters of overlapping ones, and clusters too large to settle apart.
+// A text of at least `textBytes` where stretches of words with few occurrences alternate
+// with stretches over two letters where occurrences overlap everywhere (up to `denseBytes`
+// and `sparseBytes` long), and `fewestEntries` plus up to `moreEntries` keywords of it.
+struct MixedCase {
+    std::string text;
+    std::vector<KeywordEntry> entries;
+};
+
+MixedCase mixedCase(SeededRandom& random, std::size_t textBytes, std::size_t denseBytes, std::size_t sparseBytes,
+                    std::size_t fewestEntries, std::size_t moreEntries) {
+    MixedCase c;
+    while (c.text.size() < textBytes)
+        c.text += random.chance(30) ? randomString(random, "ab", denseBytes) : randomString(random, "abcdefgh  _", sparseBytes);
+    for (std::size_t i = fewestEntries + random.below(moreEntries); i > 0; --i) {
+        std::string link = "L";
+        link += std::to_string(i);
+        c.entries.push_back({randomKeyword(random, "abcdefgh ", c.text, c.entries), link});
+    }
+    return c;
+}
+
+// Longer mixed texts, so that one text mixes occurrences that stand apart, small clusters of
+// overlapping ones, and clusters too large to settle apart.
 TEST(Agreement, SparseAndDenseStretches) {
     for (std::uint64_t seed = 0; seed < 2000; ++seed) {
         SeededRandom random(seed);
-        std::string text;
-        while (text.size() < 300) text += random.chance(30) ? randomString(random, "ab", 40) : randomString(random, "abcdefgh  _", 30);
-        std::vector<KeywordEntry> entries;
-        for (std::size_t i = 5 + random.below(20); i > 0; --i) {
-            std::string link = "L";
-            link += std::to_string(i);
-            entries.push_back({randomKeyword(random, "abcdefgh ", text, entries), link});
-        }
+        const auto [text, entries] = mixedCase(random, 300, 40, 30, 5, 20);
         LinkEngine::Options options;
         options.ignoreCase = random.chance(30);
         options.wholeWords = random.chance(30);
@@ -279,14 +292,7 @@ TEST(Agreement, SparseAndDenseStretches) {
 TEST(Agreement, WriteLinksStretchByStretch) {
     for (std::uint64_t seed = 0; seed < 2000; ++seed) {
         SeededRandom random(seed);
-        std::string text;
-        while (text.size() < 200) text += random.chance(30) ? randomString(random, "ab", 30) : randomString(random, "abcdefgh  _", 20);
-        std::vector<KeywordEntry> entries;
-        for (std::size_t i = 3 + random.below(15); i > 0; --i) {
-            std::string link = "L";
-            link += std::to_string(i);
-            entries.push_back({randomKeyword(random, "abcdefgh ", text, entries), link});
-        }
+        const auto [text, entries] = mixedCase(random, 200, 30, 20, 3, 15);
         LinkEngine::Options options;
         options.wholeWords = random.chance(20);
         if (random.chance(20)) options.protectedRanges.push_back({random.below(text.size()), random.below(text.size())});

@@ -2,6 +2,7 @@
 
 #include "Files.h"
 #include "TableFormat.h"
+#include "TableLines.h"
 
 #include <algorithm>
 #include <cctype>
@@ -16,15 +17,9 @@ bool endsWithIgnoringCase(std::string_view name, std::string_view suffix) {
 
 // tagloom.dat lists the window's rows bottom-up: its last entry applies first.
 std::vector<KeywordEntry> readDat(const std::string& path, std::string_view bytes, std::vector<std::string>& warnings) {
-    // Only the last line can lack a line end, and only where no 0x1A byte ends the data
-    // before it: looked for there alone, as a table may have millions of lines.
-    const std::size_t lastLineFeed = bytes.rfind('\n');
-    const std::size_t lastLine = lastLineFeed == std::string_view::npos ? 0 : lastLineFeed + 1;
-    if (lastLine < bytes.size() && bytes.find('\x1A') == std::string_view::npos) {
-        const auto lineNumber = static_cast<std::size_t>(std::ranges::count(bytes.substr(0, lastLine), '\n')) + 1;
+    if (const std::size_t lineNumber = TableFormat::lineWithoutLineEnd(bytes))
         warnings.push_back(path + ":" + std::to_string(lineNumber) +
                            ": the last line has no line end, so it is not read (as in the window)");
-    }
     std::vector<KeywordEntry> entries = TableFormat::parseTable(bytes);
     std::ranges::reverse(entries);
     return entries;

@@ -3,6 +3,8 @@
 
 #include "TableBytes.h"
 
+#include <algorithm>
+
 namespace TableFormat {
 
 std::vector<TableLine> splitTableLines(std::string_view fileBytes) {
@@ -40,6 +42,15 @@ std::vector<TableLine> splitTableLines(std::string_view fileBytes) {
         start = hasLineEnd ? end + 1 : end;
     }
     return lines;
+}
+
+std::size_t lineWithoutLineEnd(std::string_view fileBytes) {
+    using namespace internal;
+    const std::size_t lastLineFeed = fileBytes.rfind(lineFeed);
+    const std::size_t lastLine = lastLineFeed == std::string_view::npos ? 0 : lastLineFeed + 1;
+    // A 0x1A byte anywhere stops reading before or within the last line.
+    if (lastLine == fileBytes.size() || fileBytes.find(endOfFileByte) != std::string_view::npos) return 0;
+    return static_cast<std::size_t>(std::count(fileBytes.begin(), fileBytes.begin() + static_cast<std::ptrdiff_t>(lastLine), lineFeed)) + 1;
 }
 
 }  // namespace TableFormat

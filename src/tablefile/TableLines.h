@@ -42,4 +42,9 @@ struct TableLine {
 // no line after it).
 std::vector<TableLine> splitTableLines(std::string_view fileBytes);
 
+// The number of the line that splitTableLines marks noLineEnd (the last one, when it has no
+// LF and reading reaches it), or 0 if there is none: found without splitting the file, for
+// tables of millions of lines.
+std::size_t lineWithoutLineEnd(std::string_view fileBytes);
+
 }  // namespace TableFormat

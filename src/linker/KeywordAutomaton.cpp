@@ -1,5 +1,7 @@
 #include "KeywordAutomaton.h"
 
+#include "SideBySide.h"
+
 #include <algorithm>
 #include <tuple>
 
@@ -169,6 +171,7 @@ KeywordAutomaton::KeywordAutomaton(std::span<const std::string_view> patterns, c
     for (State s = 0; s < states; ++s)
         if (rankOf[s] != noRow) numberOf[s] = rankOf[s];
         else if (isExit[s]) numberOf[s] = next++;
+    const State movedToFront = next;
     for (State s = 0; s < states; ++s)
         if (rankOf[s] == noRow && !isExit[s]) numberOf[s] = next++;
     std::vector<bool>().swap(isExit);  // freed: `= {}` would keep the memory
@@ -177,30 +180,35 @@ KeywordAutomaton::KeywordAutomaton(std::span<const std::string_view> patterns, c
     pattern_ = std::move(trie.pattern);
     edges_ = std::move(trie.edges);
     breadthFirst_ = std::move(trie.breadthFirst);
-    // In place, cycle by cycle: a state goes to its number, and the one it displaces is
-    // carried on to its own, until the cycle closes.
+    // In place, in two passes in the order of the states: a walk along the permutation's
+    // cycles would miss the cache (and the TLB) at nearly every state of a large table. The
+    // states moved to the front (rows, exits) are set aside; the others keep their order, each
+    // moving up by the number of moved ones before it, so they are moved from the last down.
     {
-        std::vector<bool> filled(states, false);
-        for (State start = 0; start < states; ++start) {
-            if (filled[start]) continue;
-            std::pair<Node, std::uint32_t> carried{nodes_[start], pattern_[start]};
-            for (State from = start;;) {
-                const State to = numberOf[from];
-                std::pair<Node, std::uint32_t> displaced{nodes_[to], pattern_[to]};
-                std::tie(nodes_[to], pattern_[to]) = carried;
-                filled[to] = true;
-                if (to == start) break;
-                carried = displaced;
-                from = to;
+        const State moved = movedToFront;
+        std::vector<std::pair<Node, std::uint32_t>> front(moved);
+        for (State s = 0; s < states; ++s)
+            if (numberOf[s] < moved) front[numberOf[s]] = {nodes_[s], pattern_[s]};
+        for (State s = static_cast<State>(states); s-- > 0;)
+            if (numberOf[s] >= moved) {
+                nodes_[numberOf[s]] = nodes_[s];
+                pattern_[numberOf[s]] = pattern_[s];
             }
+        for (State s = 0; s < moved; ++s) std::tie(nodes_[s], pattern_[s]) = front[s];
+    }
+    // Each lookup of a new number may miss the cache: a large table's are split over threads.
+    const std::size_t threads = threadsFor(states * sizeof(Node), 0);
+    runSideBySide(threads, threads, [&](std::size_t t) {
+        const auto part = [&](auto& items) {
+            return std::span(items).subspan(items.size() * t / threads, items.size() * (t + 1) / threads - items.size() * t / threads);
+        };
+        for (Node& node : part(nodes_)) {
+            node.fail = numberOf[node.fail];
+            node.firstChild = numberOf[node.firstChild];
         }
-    }
-    for (Node& node : nodes_) {
-        node.fail = numberOf[node.fail];
-        node.firstChild = numberOf[node.firstChild];
-    }
-    for (TrieEdge& edge : edges_) edge.target = numberOf[edge.target];
-    for (State& s : breadthFirst_) s = numberOf[s];
+        for (TrieEdge& edge : part(edges_)) edge.target = numberOf[edge.target];
+        for (State& s : part(breadthFirst_)) s = numberOf[s];
+    });
 
     for (std::size_t c = 0; c < classes_; ++c) rootNext_[c] = numberOf[rootNext_[c]];
     // Rows begin on a cache line: one line of 16-bit entries, or two of 32-bit ones.

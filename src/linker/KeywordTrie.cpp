@@ -1,5 +1,7 @@
 #include "KeywordTrie.h"
 
+#include "SideBySide.h"
+
 #include <algorithm>
 
 namespace LinkEngineDetail {
@@ -13,41 +15,39 @@ std::uint64_t eightBytesAt(std::string_view p, std::size_t offset) {
     return key;
 }
 
-}  // namespace
+struct SortItem {
+    std::uint64_t key;  // eight bytes of the pattern, from the offset its run has reached
+    std::uint32_t index;
+};
 
-// Each round sorts a run of patterns equal so far by their next eight bytes as a number; a
-// run still equal then puts the patterns that end within those bytes first, shortest first
-// (they differ from each other only in trailing zero bytes), and the others go on to the
-// next round. So a pattern's bytes are read once a round, in order, and only while they tie.
-std::vector<std::uint32_t> sortedOrder(std::span<const std::string_view> patterns) {
-    struct Item {
-        std::uint64_t key;
-        std::uint32_t index;
-    };
-    std::vector<Item> items(patterns.size());
-    for (std::uint32_t i = 0; i < items.size(); ++i) items[i] = {eightBytesAt(patterns[i], 0), i};
+// Sorts items[begin, end), whose keys are their patterns' first eight bytes. Each round sorts
+// a run of patterns equal so far by their next eight bytes as a number; a run still equal
+// then puts the patterns that end within those bytes first, shortest first (they differ
+// from each other only in trailing zero bytes), and the others go on to the next round. So
+// a pattern's bytes are read once a round, in order, and only while they tie.
+void sortItems(std::span<const std::string_view> patterns, std::vector<SortItem>& items, std::size_t begin, std::size_t end) {
     struct Run {
         std::size_t begin, end, offset;
     };
-    std::vector<Run> pending{{0, items.size(), 0}};
+    std::vector<Run> pending{{begin, end, 0}};
     while (!pending.empty()) {
         // Plain names, not a structured binding: the lambdas below use `offset`, which
         // clang before 16 does not let a lambda capture from a binding.
         const Run run = pending.back();
         pending.pop_back();
-        const std::size_t begin = run.begin, end = run.end, offset = run.offset;
-        Item* first = items.data() + begin;
-        Item* last = items.data() + end;
+        const std::size_t offset = run.offset;
+        SortItem* first = items.data() + run.begin;
+        SortItem* last = items.data() + run.end;
         if (offset > 0)
-            for (Item* i = first; i != last; ++i) i->key = eightBytesAt(patterns[i->index], offset);
-        std::sort(first, last, [](const Item& a, const Item& b) { return a.key < b.key; });
-        for (Item* i = first; i != last;) {
-            Item* j = i + 1;
+            for (SortItem* i = first; i != last; ++i) i->key = eightBytesAt(patterns[i->index], offset);
+        std::sort(first, last, [](const SortItem& a, const SortItem& b) { return a.key < b.key; });
+        for (SortItem* i = first; i != last;) {
+            SortItem* j = i + 1;
             while (j != last && j->key == i->key) ++j;
             if (j - i > 1) {
-                auto rest = [&](const Item& item) { return std::min<std::size_t>(patterns[item.index].size() - offset, 9); };
-                std::sort(i, j, [&](const Item& a, const Item& b) { return rest(a) < rest(b); });
-                Item* continuing = std::partition_point(i, j, [&](const Item& item) { return rest(item) <= 8; });
+                auto rest = [&](const SortItem& item) { return std::min<std::size_t>(patterns[item.index].size() - offset, 9); };
+                std::sort(i, j, [&](const SortItem& a, const SortItem& b) { return rest(a) < rest(b); });
+                SortItem* continuing = std::partition_point(i, j, [&](const SortItem& item) { return rest(item) <= 8; });
                 if (j - continuing > 1)
                     pending.push_back({static_cast<std::size_t>(continuing - items.data()),
                                        static_cast<std::size_t>(j - items.data()), offset + 8});
@@ -55,6 +55,36 @@ std::vector<std::uint32_t> sortedOrder(std::span<const std::string_view> pattern
             i = j;
         }
     }
+}
+
+}  // namespace
+
+// A large table is sorted on two threads (or more): the patterns are split at the median of
+// their first eight bytes, all those below it on one side, so that each side is sorted alone
+// and the sides follow each other.
+std::vector<std::uint32_t> sortedOrder(std::span<const std::string_view> patterns, std::size_t threadsAsked) {
+    std::vector<SortItem> items(patterns.size());
+    for (std::uint32_t i = 0; i < items.size(); ++i) items[i] = {eightBytesAt(patterns[i], 0), i};
+    constexpr std::size_t worthSplitting = 1 << 16;
+    const std::size_t threads = threadsAsked != 0               ? threadsAsked
+                                : items.size() < worthSplitting ? 1
+                                                                : threadsFor(items.size() * sizeof(SortItem), 0);
+    std::vector<std::size_t> bounds{0};
+    for (std::size_t t = 1; t < threads; ++t) {
+        // Items past bounds.back() are split at the key found at the next bound; the ones equal
+        // to it go after it, with the ones above.
+        const std::size_t from = bounds.back(), at = items.size() * t / threads;
+        if (at <= from) continue;
+        const auto byKey = [](const SortItem& a, const SortItem& b) { return a.key < b.key; };
+        std::nth_element(items.begin() + static_cast<std::ptrdiff_t>(from), items.begin() + static_cast<std::ptrdiff_t>(at),
+                         items.end(), byKey);
+        const std::uint64_t pivot = items[at].key;
+        const auto below = std::partition(items.begin() + static_cast<std::ptrdiff_t>(from), items.begin() + static_cast<std::ptrdiff_t>(at),
+                                          [&](const SortItem& item) { return item.key < pivot; });
+        bounds.push_back(static_cast<std::size_t>(below - items.begin()));
+    }
+    bounds.push_back(items.size());
+    runSideBySide(bounds.size() - 1, threads, [&](std::size_t k) { sortItems(patterns, items, bounds[k], bounds[k + 1]); });
     std::vector<std::uint32_t> order(items.size());
     for (std::size_t i = 0; i < items.size(); ++i) order[i] = items[i].index;
     return order;
@@ -72,9 +102,9 @@ std::size_t commonPrefix(std::string_view a, std::string_view b) {
 }  // namespace
 
 KeywordTrie buildKeywordTrie(std::span<const std::string_view> patterns, const std::uint8_t (&classOfByte)[256],
-                             std::span<const std::uint32_t> sorted) {
+                             std::span<const std::uint32_t> sorted, std::size_t threadsAsked) {
     std::vector<std::uint32_t> sortedHere;
-    if (sorted.empty()) sortedHere = sortedOrder(patterns);
+    if (sorted.empty()) sortedHere = sortedOrder(patterns, threadsAsked);
     const std::span<const std::uint32_t> order = sorted.empty() ? std::span<const std::uint32_t>(sortedHere) : sorted;
 
     // One state for the root and one for each byte past the prefix shared with the pattern
@@ -84,31 +114,65 @@ KeywordTrie buildKeywordTrie(std::span<const std::string_view> patterns, const s
     // that the pass that makes the states reads only the bytes past it. The states of each
     // depth are counted as well (by where their runs of depths begin and end), so that the
     // states can be put in breadth-first order as they are made.
+    //
+    // Patterns from one that shares nothing with the one before (a new child of the root) on
+    // make subtrees of their own: a large table is cut there into parts, each made on a thread
+    // of its own, its states numbered after the part's before and placed, in each depth, after
+    // theirs, so that the trie is the same whichever the number of parts.
     constexpr std::size_t patternsAhead = 32;
-    const auto askAhead = [&](std::size_t i) {
-        if (i + 2 * patternsAhead < order.size()) __builtin_prefetch(&patterns[order[i + 2 * patternsAhead]]);
-        if (i + patternsAhead < order.size()) __builtin_prefetch(patterns[order[i + patternsAhead]].data());
+    const auto askAhead = [&](std::size_t i, std::size_t end) {
+        if (i + 2 * patternsAhead < end) __builtin_prefetch(&patterns[order[i + 2 * patternsAhead]]);
+        if (i + patternsAhead < end) __builtin_prefetch(patterns[order[i + patternsAhead]].data());
     };
+    constexpr std::size_t worthSplitting = 1 << 16;  // patterns
+    const std::size_t threads = threadsAsked != 0               ? threadsAsked
+                                : order.size() < worthSplitting ? 1
+                                                                : threadsFor(order.size() * 64, 0);
     std::vector<std::uint32_t> shared(order.size(), 0);
-    std::vector<std::ptrdiff_t> runsAt;  // at depth d: runs of new states that begin there, less those ending before
+    runSideBySide(threads, threads, [&](std::size_t t) {
+        const std::size_t begin = order.size() * t / threads, end = order.size() * (t + 1) / threads;
+        for (std::size_t i = std::max<std::size_t>(begin, 1); i < end; ++i) {
+            askAhead(i, end);
+            shared[i] = static_cast<std::uint32_t>(commonPrefix(patterns[order[i]], patterns[order[i - 1]]));
+        }
+    });
+    struct Part {
+        std::size_t begin;                  // its first pattern
+        TrieState firstState;
+        std::vector<std::ptrdiff_t> runsAt;  // at depth d: runs of new states that begin there, less those ending before
+    };
+    std::vector<Part> parts;
     std::size_t states = 1;
     for (std::size_t i = 0; i < order.size(); ++i) {
-        askAhead(i);
+        if (shared[i] == 0 && (parts.empty() || i >= order.size() * parts.size() / threads))
+            parts.push_back({i, static_cast<TrieState>(states), {}});
         const std::size_t length = patterns[order[i]].size();
-        if (i > 0) shared[i] = static_cast<std::uint32_t>(commonPrefix(patterns[order[i]], patterns[order[i - 1]]));
         states += length - shared[i];
+        std::vector<std::ptrdiff_t>& runsAt = parts.back().runsAt;
         if (runsAt.size() < length + 2) runsAt.resize(length + 2, 0);
         if (shared[i] < length) {
             ++runsAt[shared[i] + 1];
             --runsAt[length + 1];
         }
     }
-    // Where each depth's states begin in breadth-first order: the root alone at depth 0.
-    std::vector<std::size_t> place(runsAt.size() + 1, 0);
-    place[1] = 1;
-    for (std::ptrdiff_t d = 1, atDepth = 0; d + 1 < static_cast<std::ptrdiff_t>(place.size()); ++d) {
-        atDepth += runsAt[static_cast<std::size_t>(d)];
-        place[static_cast<std::size_t>(d + 1)] = place[static_cast<std::size_t>(d)] + static_cast<std::size_t>(atDepth);
+    std::size_t deepest = 2;
+    for (const Part& part : parts) deepest = std::max(deepest, part.runsAt.size());
+    // Where each depth's states begin in breadth-first order: the root alone at depth 0. Each
+    // part's states of a depth follow those of the parts before.
+    std::vector<std::vector<std::size_t>> partPlace(parts.size(), std::vector<std::size_t>(deepest + 1, 0));
+    std::vector<std::size_t> depthBegins(deepest + 1, 0);
+    depthBegins[1] = 1;
+    {
+        std::vector<std::ptrdiff_t> atDepth(parts.size(), 0);
+        for (std::size_t d = 1; d + 1 < depthBegins.size(); ++d) {
+            std::size_t at = depthBegins[d];
+            for (std::size_t k = 0; k < parts.size(); ++k) {
+                partPlace[k][d] = at;
+                if (d < parts[k].runsAt.size()) atDepth[k] += parts[k].runsAt[d];
+                at += static_cast<std::size_t>(atDepth[k]);
+            }
+            depthBegins[d + 1] = at;
+        }
     }
 
     KeywordTrie trie;
@@ -119,24 +183,30 @@ KeywordTrie buildKeywordTrie(std::span<const std::string_view> patterns, const s
     trie.breadthFirst.resize(states);  // the states ordered by depth, then number
     trie.breadthFirst[0] = 0;
 
-    // Depth first: `path` holds the states of the pattern before, by depth.
-    std::vector<TrieState> path{0};
-    TrieState made = 1;
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        askAhead(i);
-        const std::string_view p = patterns[order[i]];
-        path.resize(shared[i] + 1);
-        for (std::size_t d = path.size() - 1; d < p.size(); ++d) {
-            const TrieState s = made++;
-            parent[s] = path.back();
-            label[s] = classOfByte[static_cast<unsigned char>(p[d])];
-            trie.nodes[s].shortDepth = static_cast<std::uint8_t>(std::min<std::size_t>(d + 1, 255));
-            trie.breadthFirst[place[d + 1]++] = s;
-            ++trie.nodes[parent[s]].children;
-            path.push_back(s);
+    // Depth first: `path` holds the states of the pattern before, by depth. The root's
+    // children are counted apart, as every part has some.
+    runSideBySide(parts.size(), threads, [&](std::size_t k) {
+        std::vector<std::size_t>& place = partPlace[k];
+        const std::size_t end = k + 1 < parts.size() ? parts[k + 1].begin : order.size();
+        std::vector<TrieState> path{0};
+        TrieState made = parts[k].firstState;
+        for (std::size_t i = parts[k].begin; i < end; ++i) {
+            askAhead(i, end);
+            const std::string_view p = patterns[order[i]];
+            path.resize(shared[i] + 1);
+            for (std::size_t d = path.size() - 1; d < p.size(); ++d) {
+                const TrieState s = made++;
+                parent[s] = path.back();
+                label[s] = classOfByte[static_cast<unsigned char>(p[d])];
+                trie.nodes[s].shortDepth = static_cast<std::uint8_t>(std::min<std::size_t>(d + 1, 255));
+                trie.breadthFirst[place[d + 1]++] = s;
+                if (d > 0) ++trie.nodes[parent[s]].children;
+                path.push_back(s);
+            }
+            trie.pattern[path[p.size()]] = order[i];
         }
-        trie.pattern[path[p.size()]] = order[i];
-    }
+    });
+    for (std::size_t i = 0; i < order.size(); ++i) trie.nodes[0].children += shared[i] == 0 ? 1 : 0;
 
     // Edges: each state's children together, placed by counts, then sorted by class. The
     // failure link stands in as the count of the edges placed so far.
@@ -168,26 +238,43 @@ KeywordTrie buildKeywordTrie(std::span<const std::string_view> patterns, const s
     for (std::uint32_t e = 0; e < trie.nodes[0].children; ++e) trie.rootChild[trie.edges[e].label] = trie.edges[e].target;
 
     // Failure links, breadth first: a state's link follows from its parent's, which is
-    // shallower. The states of one depth lie far apart in the depth-first arrays, so nearly
-    // every lookup misses the cache: what a state needs is asked for in stages, each a few
-    // states before the next needs it (its own entries, its parent's node, the node of the
-    // parent's link, that node's edges), so that the misses of many states overlap.
-    constexpr std::size_t stage = 16;
-    const std::vector<TrieState>& byDepth = trie.breadthFirst;
-    const TrieNode* nodes = trie.nodes.data();
-    for (std::size_t i = 0; i < states; ++i) {
-        if (i + 4 * stage < states) {
-            const TrieState later = byDepth[i + 4 * stage];
-            __builtin_prefetch(&parent[later]);
-            __builtin_prefetch(&label[later]);
-            __builtin_prefetch(&nodes[later]);
+    // shallower, so the states of one depth are linked in any order, on several threads: only
+    // the depths before must be done. The states of one depth lie far apart in the depth-first
+    // arrays, so nearly every lookup misses the cache: what a state needs is asked for in
+    // stages, each a few states before the next needs it (its own entries, its parent's node,
+    // the node of the parent's link, that node's edges), so that the misses of many states
+    // overlap.
+    const auto linkStates = [&](std::size_t begin, std::size_t end) {
+        constexpr std::size_t stage = 16;
+        const std::vector<TrieState>& byDepth = trie.breadthFirst;
+        TrieNode* const nodes = trie.nodes.data();
+        for (std::size_t i = begin; i < end; ++i) {
+            if (i + 4 * stage < end) {
+                const TrieState later = byDepth[i + 4 * stage];
+                __builtin_prefetch(&parent[later]);
+                __builtin_prefetch(&label[later]);
+                __builtin_prefetch(&nodes[later]);
+            }
+            if (i + 3 * stage < end) __builtin_prefetch(&nodes[parent[byDepth[i + 3 * stage]]]);
+            if (i + 2 * stage < end) __builtin_prefetch(&nodes[nodes[parent[byDepth[i + 2 * stage]]].fail]);
+            if (i + stage < end) __builtin_prefetch(trie.edges.data() + nodes[nodes[parent[byDepth[i + stage]]].fail].firstEdge);
+            const TrieState s = byDepth[i];
+            nodes[s].fail = trie.next(nodes[parent[s]].fail, label[s]);
         }
-        if (i + 3 * stage < states) __builtin_prefetch(&nodes[parent[byDepth[i + 3 * stage]]]);
-        if (i + 2 * stage < states) __builtin_prefetch(&nodes[nodes[parent[byDepth[i + 2 * stage]]].fail]);
-        if (i + stage < states) __builtin_prefetch(trie.edges.data() + nodes[nodes[parent[byDepth[i + stage]]].fail].firstEdge);
-        const TrieState s = trie.breadthFirst[i];
-        if (parent[s] == 0) continue;  // the root and its children: the root
-        trie.nodes[s].fail = trie.next(trie.nodes[parent[s]].fail, label[s]);
+    };
+    // A depth is split where a piece is worth a thread's start (tens of microseconds), or
+    // wherever it can be when the threads are asked for.
+    const std::size_t piece = threadsAsked != 0 ? 1 : 1 << 16;
+    for (std::size_t d = 2; d + 1 < depthBegins.size(); ++d) {  // the root and its children link to the root
+        const std::size_t begin = depthBegins[d], end = depthBegins[d + 1];
+        const std::size_t pieces = std::min(threads, (end - begin) / piece + 1);
+        if (pieces == 1) {
+            linkStates(begin, end);
+            continue;
+        }
+        runSideBySide(pieces, pieces, [&](std::size_t k) {
+            linkStates(begin + (end - begin) * k / pieces, begin + (end - begin) * (k + 1) / pieces);
+        });
     }
     return trie;
 }

@@ -86,12 +86,14 @@ struct KeywordTrie {
 };
 
 // The indices of `strings` in the order of their bytes (unsigned), as std::string_view sorts
-// them; equal ones next to each other.
-std::vector<std::uint32_t> sortedOrder(std::span<const std::string_view> strings);
+// them; equal ones next to each other. `threads`: 0 for as many as the machine runs at once
+// where the strings are many enough to gain from them; the result is the same with any.
+std::vector<std::uint32_t> sortedOrder(std::span<const std::string_view> strings, std::size_t threads = 0);
 
 // `patterns` distinct and non-empty; each byte b of them is matched as class classOfByte[b].
-// `sorted`: sortedOrder(patterns) where the caller has it already, else empty.
+// `sorted`: sortedOrder(patterns) where the caller has it already, else empty. `threads` as
+// for sortedOrder: the trie is the same with any number.
 KeywordTrie buildKeywordTrie(std::span<const std::string_view> patterns, const std::uint8_t (&classOfByte)[256],
-                             std::span<const std::uint32_t> sorted = {});
+                             std::span<const std::uint32_t> sorted = {}, std::size_t threads = 0);
 
 }  // namespace LinkEngineDetail

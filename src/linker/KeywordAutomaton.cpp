@@ -171,7 +171,7 @@ KeywordAutomaton::KeywordAutomaton(std::span<const std::string_view> patterns, c
     for (State s = 0; s < states; ++s)
         if (rankOf[s] != noRow) numberOf[s] = rankOf[s];
         else if (isExit[s]) numberOf[s] = next++;
-    const State movedToFront = next;
+    const State firstOther = next;
     for (State s = 0; s < states; ++s)
         if (rankOf[s] == noRow && !isExit[s]) numberOf[s] = next++;
     std::vector<bool>().swap(isExit);  // freed: `= {}` would keep the memory
@@ -180,21 +180,21 @@ KeywordAutomaton::KeywordAutomaton(std::span<const std::string_view> patterns, c
     pattern_ = std::move(trie.pattern);
     edges_ = std::move(trie.edges);
     breadthFirst_ = std::move(trie.breadthFirst);
-    // In place, in two passes in the order of the states: a walk along the permutation's
-    // cycles would miss the cache (and the TLB) at nearly every state of a large table. The
-    // states moved to the front (rows, exits) are set aside; the others keep their order, each
-    // moving up by the number of moved ones before it, so they are moved from the last down.
+    // In place. The states numbered first (rows and exits, a few tens of thousands at most)
+    // are put aside; every other state keeps its order and moves up by the number of those
+    // before it, so that one pass from the last state down moves each into a place already
+    // read, reading and writing in order. (Followed cycle by cycle, this permutation jumps
+    // across the arrays at every state: most of a large table's build time.)
     {
-        const State moved = movedToFront;
-        std::vector<std::pair<Node, std::uint32_t>> front(moved);
+        std::vector<std::pair<Node, std::uint32_t>> aside(firstOther);
         for (State s = 0; s < states; ++s)
-            if (numberOf[s] < moved) front[numberOf[s]] = {nodes_[s], pattern_[s]};
+            if (numberOf[s] < firstOther) aside[numberOf[s]] = {nodes_[s], pattern_[s]};
         for (State s = static_cast<State>(states); s-- > 0;)
-            if (numberOf[s] >= moved) {
+            if (numberOf[s] >= firstOther) {
                 nodes_[numberOf[s]] = nodes_[s];
                 pattern_[numberOf[s]] = pattern_[s];
             }
-        for (State s = 0; s < moved; ++s) std::tie(nodes_[s], pattern_[s]) = front[s];
+        for (State n = 0; n < firstOther; ++n) std::tie(nodes_[n], pattern_[n]) = aside[n];
     }
     // Each lookup of a new number may miss the cache: a large table's are split over threads.
     const std::size_t threads = threadsFor(states * sizeof(Node), 0);

@@ -1,7 +1,5 @@
 #include "KeywordAutomaton.h"
 
-#include "SideBySide.h"
-
 #include <algorithm>
 #include <tuple>
 
@@ -196,19 +194,12 @@ KeywordAutomaton::KeywordAutomaton(std::span<const std::string_view> patterns, c
             }
         for (State n = 0; n < firstOther; ++n) std::tie(nodes_[n], pattern_[n]) = aside[n];
     }
-    // Each lookup of a new number may miss the cache: a large table's are split over threads.
-    const std::size_t threads = threadsFor(states * sizeof(Node), 0);
-    runSideBySide(threads, threads, [&](std::size_t t) {
-        const auto part = [&](auto& items) {
-            return std::span(items).subspan(items.size() * t / threads, items.size() * (t + 1) / threads - items.size() * t / threads);
-        };
-        for (Node& node : part(nodes_)) {
-            node.fail = numberOf[node.fail];
-            node.firstChild = numberOf[node.firstChild];
-        }
-        for (TrieEdge& edge : part(edges_)) edge.target = numberOf[edge.target];
-        for (State& s : part(breadthFirst_)) s = numberOf[s];
-    });
+    for (Node& node : nodes_) {
+        node.fail = numberOf[node.fail];
+        node.firstChild = numberOf[node.firstChild];
+    }
+    for (TrieEdge& edge : edges_) edge.target = numberOf[edge.target];
+    for (State& s : breadthFirst_) s = numberOf[s];
 
     for (std::size_t c = 0; c < classes_; ++c) rootNext_[c] = numberOf[rootNext_[c]];
     // Rows begin on a cache line: one line of 16-bit entries, or two of 32-bit ones.

@@ -97,6 +97,11 @@ void runLargeTables(const fs::path& dir, const fs::path& articleText, const Figu
         data = {};
         const fs::path table = dir / (name + ".dat");
         const Figures link = count == 10000 ? article10k : measureLink(largeTableRuns, table, articleText, dir / "large.linked");
+        // A larger table links more of the text, so its output is larger: the floor of reading
+        // the text and writing that much shows what is left for the scan once the table is built.
+        const Figures ioFloor = count == 10000 ? Figures{} : measureFloor(largeTableRuns, articleText, fs::file_size(dir / "large.linked"),
+                                                                          dir / "large.floor");
+        fs::remove(dir / "large.floor");
         const Figures alone = measureLink(largeTableRuns, table, tiny, dir / "tiny.linked");
         const Figures grep = count == 10000 ? Figures{} : measureGrep(1, dir / (name + ".keywords"), articleText,
                                                                        dir / "large.grep-out", grepLimitSeconds);
@@ -106,6 +111,9 @@ void runLargeTables(const fs::path& dir, const fs::path& articleText, const Figu
         std::printf("  %-44s %8.2f s  peak %7.1f MiB: %.2f s and %.1f MiB per MiB of table\n", "the table alone (1 KiB of text)",
                     alone.seconds, alone.peakMiB, alone.seconds / tableMiB, alone.peakMiB / tableMiB);
         if (count != 10000) {
+            printRow("floor: read, write as many bytes, no work", ioFloor, textSize);
+            std::printf("  %-44s %8.2f s: %.2fx the floor's time\n", "tagloom-link less the table alone",
+                        link.seconds - alone.seconds, (link.seconds - alone.seconds) / ioFloor.seconds);
             printRow("grep -F -o -f KEYWORDS > FILE (LC_ALL=C)", grep, textSize);
             std::printf("  ratio: %.2fx the time of 10,000 keywords (goal for 1,000,000: at most 3x)\n",
                         link.seconds / article10k.seconds);

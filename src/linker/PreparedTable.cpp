@@ -2,7 +2,6 @@
 
 #include "KeywordTrie.h"
 #include "PreparedParts.h"
-#include "SideBySide.h"
 
 #include <algorithm>
 
@@ -115,20 +114,10 @@ LinkEngineDetail::KeywordList keywordsUpTo(const Keywords& from, KeywordOf keywo
 std::unique_ptr<LinkEngineDetail::PreparedParts> partsOf(const std::vector<KeywordEntry>& entries, const CodePage& cp,
                                                          const Options& options, std::string_view sample,
                                                          std::size_t textBytes, std::size_t longest) {
-    // A large table's anchors are made beside its automaton, whose build leaves a thread idle
-    // at times.
-    std::unique_ptr<LinkEngineDetail::PreparedParts> parts;
-    std::optional<LinkEngineDetail::AnchorHeads> heads;
-    constexpr std::size_t worthAThread = 1 << 16;  // entries
-    LinkEngineDetail::runSideBySide(2, entries.size() >= worthAThread ? 2 : 1, [&](std::size_t i) {
-        if (i == 0)
-            parts = std::make_unique<LinkEngineDetail::PreparedParts>(
-                keywordsUpTo(entries, [](const KeywordEntry& e) { return std::string_view(e.keyword); }, longest), cp,
-                options, sample, textBytes);
-        else
-            heads.emplace(entries);
-    });
-    parts->heads = std::move(heads);
+    auto parts = std::make_unique<LinkEngineDetail::PreparedParts>(
+        keywordsUpTo(entries, [](const KeywordEntry& e) { return std::string_view(e.keyword); }, longest), cp, options,
+        sample, textBytes);
+    parts->heads.emplace(entries);
     return parts;
 }
 

@@ -156,7 +156,6 @@ void LargeCluster::decideUpTo(std::uint32_t limit) {
         keptLowest = std::min(keptLowest, fate == Fate::uncertain ? o.start : limit);
     }
     // They go to the list in their places among the matches held.
-    settled_.reserve(settled_.size() + takenCount + heldCount());
     for (std::size_t t = 0; t < takenCount; ++t) {
         const MatchList::Packed m = taken_[t];
         const MatchList::Packed from = MatchList::pack(MatchList::unpack(m).begin, 0);

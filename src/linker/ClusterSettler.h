@@ -11,6 +11,7 @@
 // depend on ones after it. They are `pending`, decided afterwards with the neighbours'
 // (InOrderSettling, SettledFirstPass.h).
 #include "DominatedPatterns.h"
+#include "FewKeys.h"
 #include "KeywordAutomaton.h"
 #include "LargeCluster.h"
 #include "MatchList.h"
@@ -156,45 +157,68 @@ private:
             return;
         }
         if (n == 0) return;
-        bool taken[smallCluster] = {};
-        std::size_t base = cluster_[0].start;
-        for (std::size_t i = 1; i < n; ++i) base = std::min(base, cluster_[i].start);
-        // The cluster is in the order of the occurrences' ends: the last one ends last.
-        if (cluster_[n - 1].end - base <= 64)
-            takeInTurnWithinWord(n, base, taken);
+        // The loops below run over a fixed number of places, 4, 8 or 16, the ones past n
+        // left out by their values: a loop's end that changes with n is a branch missed.
+        if (n <= 4)
+            settleFew<4>(n);
+        else if (n <= 8)
+            settleFew<8>(n);
         else
-            takeInTurn(n, taken);
+            settleFew<smallCluster>(n);
+    }
+
+    template <std::size_t N>
+    void settleFew(std::size_t n) {
+        std::size_t base = SIZE_MAX;
+#pragma GCC unroll 16
+        for (std::size_t i = 0; i < N; ++i) base = std::min(base, i < n ? cluster_[i].start : SIZE_MAX);
+        // The cluster is in the order of the occurrences' ends: the last one ends last.
+        const std::uint32_t taken =
+            cluster_[n - 1].end - base <= 64 ? takeInTurnWithinWord<N>(n, base) : takeInTurn(n);
         // Occurrences taken overlap no other taken one, so in the order of their ends they
-        // are in the order of their starts.
-        for (std::size_t i = 0; i < n; ++i)
-            if (taken[i]) large_.settleApart(MatchList::pack(cluster_[i].start, cluster_[i].turn));
+        // are in the order of their starts. Whether one is taken is as likely as not: each is
+        // written, and only the taken ones counted, with no branch to miss.
+        MatchList::Packed matches[N];
+        std::size_t count = 0;
+#pragma GCC unroll 16
+        for (std::size_t i = 0; i < N; ++i) {
+            matches[count] = MatchList::pack(cluster_[i].start, cluster_[i].turn);
+            count += taken >> i & 1;
+        }
+        large_.settleApart(matches, count);
     }
 
     // Where the cluster spans at most 64 bytes (nearly always), its bytes are bits of one
-    // word, and each occurrence's key (turn, start, index) one number: an insertion sort of
-    // the keys, then a look at the word for each.
-    void takeInTurnWithinWord(std::size_t n, std::size_t base, bool (&taken)[smallCluster]) {
-        std::uint64_t keys[smallCluster];
-        for (std::size_t i = 0; i < n; ++i) {
-            const std::uint64_t key = std::uint64_t{cluster_[i].turn} << 32 | (cluster_[i].start - base) << 4 | i;
-            std::size_t j = i;
-            for (; j > 0 && keys[j - 1] > key; --j) keys[j] = keys[j - 1];
-            keys[j] = key;
-        }
+    // word, and each occurrence's key (turn, start, index) one number: a sort of the keys,
+    // then a look at the word for each, with no branch on the keys or on what it finds. Bit
+    // i of the result is set when occurrence i is taken.
+    template <std::size_t N>
+    std::uint32_t takeInTurnWithinWord(std::size_t n, std::size_t base) {
+        constexpr std::uint64_t none = UINT64_MAX;  // the places past n, sorted last
+        std::uint64_t keys[N];
+#pragma GCC unroll 16
+        for (std::size_t i = 0; i < N; ++i)
+            keys[i] = i < n ? std::uint64_t{cluster_[i].turn} << 32 | (cluster_[i].start - base) << 4 | i : none;
+        sortFewKeys<N>(keys);
         std::uint64_t claimed = 0;
-        for (std::size_t k = 0; k < n; ++k) {
+        std::uint32_t taken = 0;
+#pragma GCC unroll 16
+        for (std::size_t k = 0; k < N; ++k) {
+            const std::uint64_t isOccurrence = keys[k] != none;
             const std::size_t i = keys[k] & (smallCluster - 1);
-            const std::size_t offset = cluster_[i].start - base, length = cluster_[i].end - cluster_[i].start;
+            const std::size_t offset = isOccurrence ? cluster_[i].start - base : 0;
+            const std::size_t length = isOccurrence ? cluster_[i].end - cluster_[i].start : 0;
             const std::uint64_t bytes = (length == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << length) - 1) << offset;
-            if ((claimed & bytes) != 0) continue;
-            claimed |= bytes;
-            taken[i] = true;
+            const std::uint64_t free = isOccurrence & ((claimed & bytes) == 0);
+            claimed |= bytes & (0 - free);
+            taken |= static_cast<std::uint32_t>(free) << i;
         }
+        return taken;
     }
 
     // Any cluster: the occurrences in their turns (by keyword, then left to right) by an
     // insertion sort of their indices, each checked against those taken before.
-    void takeInTurn(std::size_t n, bool (&taken)[smallCluster]) {
+    std::uint32_t takeInTurn(std::size_t n) {
         std::uint8_t inTurn[smallCluster];
         for (std::size_t i = 0; i < n; ++i) {
             std::size_t j = i;
@@ -203,15 +227,17 @@ private:
         }
         std::uint8_t takenInTurn[smallCluster];
         std::size_t takenCount = 0;
+        std::uint32_t taken = 0;
         for (std::size_t k = 0; k < n; ++k) {
             const Candidate& c = cluster_[inTurn[k]];
             bool free = true;
             for (std::size_t t = 0; t < takenCount && free; ++t)
                 free = c.end <= cluster_[takenInTurn[t]].start || cluster_[takenInTurn[t]].end <= c.start;
             if (!free) continue;
-            taken[inTurn[k]] = true;
+            taken |= std::uint32_t{1} << inTurn[k];
             takenInTurn[takenCount++] = inTurn[k];
         }
+        return taken;
     }
 
     static bool before(const Candidate& a, const Candidate& b) {
@@ -223,7 +249,7 @@ private:
     MightTake mightTake_;
     SettledStretch& out_;
     LargeCluster large_;
-    Candidate cluster_[smallCluster];
+    Candidate cluster_[smallCluster] = {};  // all set: the loops over a fixed number of places read past size_
     std::size_t size_ = 0;
     std::size_t end_ = 0;
     std::size_t reach_ = 0;

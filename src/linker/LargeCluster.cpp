@@ -80,11 +80,11 @@ void LargeCluster::sortByTurn() {
     const unsigned bits = std::max(1u, static_cast<unsigned>(std::bit_width(largest)));
     const unsigned widest = std::clamp(static_cast<unsigned>(std::bit_width(n)), 8u, 16u);
     const unsigned passes = (bits + widest - 1) / widest, digit = (bits + passes - 1) / passes;
-    std::vector<std::uint32_t> count(std::size_t{1} << digit);
+    std::vector<std::uint32_t>& count = sortCounts_;
     for (unsigned pass = 0; pass < passes; ++pass) {
         const unsigned shift = 32 + pass * digit;
         const std::uint64_t mask = (std::uint64_t{1} << digit) - 1;
-        std::ranges::fill(count, 0);
+        count.assign(std::size_t{1} << digit, 0);
         for (const std::uint64_t key : inTurn_) ++count[key >> shift & mask];
         std::uint32_t sum = 0;
         for (std::uint32_t& c : count) sum += std::exchange(c, sum);
@@ -119,7 +119,17 @@ void LargeCluster::decideUpTo(std::uint32_t limit) {
         const std::uint32_t i = static_cast<std::uint32_t>(key);
         const Occurrence& o = window_[i];
         const std::uint32_t begin = o.start - claimsBase_, end = o.end - claimsBase_;
-        if (o.end > limit || o.start < leftLimit_ || anySet(uncertain_, begin, end)) {
+        const bool unknownAround = (o.end > limit) | (o.start < leftLimit_);
+        const std::uint32_t word = begin / 64;
+        if (word == (end - 1) / 64) [[likely]] {
+            // Taken and rejected are about as likely: worked out with no branch to miss.
+            const std::uint64_t mask = maskOf(begin, end);
+            const std::uint64_t isUncertain = unknownAround | ((uncertain_[word] & mask) != 0);
+            const std::uint64_t isFree = (claims_[word] & mask) == 0;
+            uncertain_[word] |= mask & (0 - isUncertain);
+            claims_[word] |= mask & (0 - (isFree & ~isUncertain));
+            fate_[i] = static_cast<Fate>((1 - isUncertain) * (1 + isFree));
+        } else if (unknownAround || anySet(uncertain_, begin, end)) {
             setAll(uncertain_, begin, end);
             fate_[i] = Fate::uncertain;
         } else if (anySet(claims_, begin, end)) {
@@ -129,25 +139,35 @@ void LargeCluster::decideUpTo(std::uint32_t limit) {
             fate_[i] = Fate::taken;
         }
     }
-    // Taken occurrences overlap no other taken one, so in the order of their ends they are
-    // in the order of their starts.
-    std::size_t kept = 0;
+    // The taken ones, and the uncertain ones kept for the next window, each written where it
+    // would go and counted only if it goes there: no branch to miss. Taken occurrences
+    // overlap no other taken one, so in the order of their ends they are in the order of
+    // their starts.
+    taken_.resize(window_.size());
+    std::size_t takenCount = 0, kept = 0;
     std::uint32_t keptLowest = limit;
     for (std::size_t i = 0; i < window_.size(); ++i) {
-        const Occurrence& o = window_[i];
-        if (fate_[i] == Fate::taken) {
-            releaseHeldBefore(o.start);
-            if (settled_.empty() || MatchList::unpack(settled_.back()).begin < o.start)
-                settled_.push_back(MatchList::pack(o.start, o.turn));
-            else
-                outOfOrder_.push_back({o.start, o.turn});
-        } else if (fate_[i] == Fate::uncertain) {
-            keptLowest = std::min(keptLowest, o.start);
-            window_[kept++] = o;
-        }
+        const Occurrence o = window_[i];
+        const Fate fate = fate_[i];
+        taken_[takenCount] = MatchList::pack(o.start, o.turn);
+        takenCount += fate == Fate::taken;
+        window_[kept] = o;
+        kept += fate == Fate::uncertain;
+        keptLowest = std::min(keptLowest, fate == Fate::uncertain ? o.start : limit);
     }
+    // They go to the list in their places among the matches held.
+    for (std::size_t t = 0; t < takenCount; ++t) {
+        const MatchList::Packed m = taken_[t];
+        const MatchList::Packed from = MatchList::pack(MatchList::unpack(m).begin, 0);
+        for (; heldReleased_ < held_.size() && held_[heldReleased_] < from; ++heldReleased_)
+            settled_.push_back(held_[heldReleased_]);
+        if (settled_.empty() || settled_.back() < from)
+            settled_.push_back(m);
+        else
+            outOfOrder_.push_back(MatchList::unpack(m));
+    }
+    releaseHeldBefore(kept == 0 ? UINT64_MAX : 0);
     window_.resize(kept);
-    if (kept == 0) releaseHeldBefore(UINT64_MAX);
     // Claims before every occurrence still to decide are no longer needed.
     if (kept == 0 && limit == noLimit) {
         claims_.clear();

@@ -74,6 +74,11 @@ public:
         if (window_.empty()) settled_.push_back(m);
         else held_.push_back(m);
     }
+    // The same for `count` of them, in text order.
+    void settleApart(const MatchList::Packed* m, std::size_t count) {
+        std::vector<MatchList::Packed>& into = window_.empty() ? settled_ : held_;
+        into.insert(into.end(), m, m + count);
+    }
 
 private:
     static constexpr std::uint32_t noLimit = UINT32_MAX;
@@ -90,7 +95,9 @@ private:
     std::vector<Occurrence> window_;        // in the order of their ends
     std::vector<std::uint64_t> inTurn_;     // turn << 32 | index in window_, sorted
     std::vector<std::uint64_t> sortBuffer_;
+    std::vector<std::uint32_t> sortCounts_;  // kept from window to window: no allocation each time
     std::vector<Fate> fate_;
+    std::vector<MatchList::Packed> taken_;  // of a window, in text order
     // Bits from claimsBase_ (a multiple of 64) on: the bytes of matches taken for good, and
     // in a window, those of the uncertain occurrences decided so far.
     std::vector<std::uint64_t> claims_, uncertain_;

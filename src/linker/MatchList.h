@@ -5,6 +5,7 @@
 // need copying into one list of full-size matches.
 #include "LinkEngine.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -24,17 +25,21 @@ public:
     MatchList(std::vector<std::vector<Packed>> settled, std::vector<LinkEngine::Match> chosen);
     explicit MatchList(std::vector<LinkEngine::Match> chosen) : MatchList({}, std::move(chosen)) {}
 
-    // A place in the list, from the first match on.
+    // A place in the list, from the first match on. It keeps the next settled match and the
+    // next chosen one's position as numbers that compare as the positions do, so that a step
+    // is one comparison: the output reads every match through it.
     class Cursor {
     public:
-        bool atEnd() const { return chosen_ == list_->chosen_.size() && part_ == list_->settled_.size(); }
-        LinkEngine::Match operator*() const { return takesChosen() ? list_->chosen_[chosen_] : unpack(settled()); }
+        bool atEnd() const { return (settledNext_ & chosenNext_) == noMore; }
+        LinkEngine::Match operator*() const { return takesChosen() ? list_->chosen_[chosen_] : unpack(settledNext_); }
         Cursor& operator++() {
             if (takesChosen()) {
                 ++chosen_;
-            } else if (++index_ == list_->settled_[part_].size()) {
-                ++part_;
-                index_ = 0;
+                chosenNext_ = list_->chosenKey(chosen_);
+            } else if (++at_ != partEnd_) {
+                settledNext_ = *at_;
+            } else {
+                enterPart(part_ + 1, 0);
             }
             return *this;
         }
@@ -42,23 +47,45 @@ public:
     private:
         friend class MatchList;
         explicit Cursor(const MatchList& list) : list_(&list) {}
-        Packed settled() const { return list_->settled_[part_][index_]; }
-        bool takesChosen() const {
-            return part_ == list_->settled_.size() ||
-                   (chosen_ < list_->chosen_.size() && list_->chosen_[chosen_].begin < unpack(settled()).begin);
+        bool takesChosen() const { return chosenNext_ < settledNext_; }
+        // From match `index` of settled list `part` on (none past the last list).
+        void enterPart(std::size_t part, std::size_t index) {
+            part_ = part;
+            if (part_ < list_->settled_.size() && index < list_->settled_[part_].size()) {
+                at_ = list_->settled_[part_].data() + index;
+                partEnd_ = list_->settled_[part_].data() + list_->settled_[part_].size();
+                settledNext_ = *at_;
+            } else {
+                at_ = partEnd_ = nullptr;
+                settledNext_ = noMore;
+            }
         }
 
         const MatchList* list_;
-        std::size_t chosen_ = 0, part_ = 0, index_ = 0;
+        std::size_t chosen_ = 0, part_ = 0;
+        const Packed* at_ = nullptr;
+        const Packed* partEnd_ = nullptr;
+        Packed settledNext_ = noMore;  // the next settled match, or noMore
+        Packed chosenNext_ = noMore;   // see chosenKey
     };
 
-    Cursor begin() const { return Cursor(*this); }
+    Cursor begin() const;
     // The place of the first match that begins at or after `position`.
     Cursor seek(std::size_t position) const;
     std::size_t size() const { return size_; }
     std::vector<LinkEngine::Match> toVector() const;
 
 private:
+    static constexpr Packed noMore = UINT64_MAX;
+    // Chosen match i's position as a number above every packed match that begins at or
+    // before it and below every one that begins after it; noMore past the last. Settled
+    // matches are only kept for texts of less than 4 Gi bytes, so a position past that,
+    // held at the largest below, meets none.
+    Packed chosenKey(std::size_t i) const {
+        if (i == chosen_.size()) return noMore;
+        return pack(std::min<std::size_t>(chosen_[i].begin, UINT32_MAX - 1), UINT32_MAX);
+    }
+
     std::vector<std::vector<Packed>> settled_;  // none empty
     std::vector<LinkEngine::Match> chosen_;
     std::size_t size_ = 0;

@@ -101,7 +101,7 @@ public:
         std::uint32_t next;
         std::uint32_t lookBack;
     };
-    using Reports = std::vector<Reported>;
+    using Reports = HugePageVector<Reported>;
     const Reported* reports() const { return reported_.data(); }  // every chosen pattern's
     // The record of a state that reports: 1 + the number of such states before it.
     [[gnu::always_inline]] std::uint32_t recordOf(State s) const {
@@ -344,8 +344,8 @@ private:
     std::uint32_t byteCode_[256];  // see offRows
     std::size_t classes_ = 0;
     State rootNext_[256] = {};     // the root's step by each class
-    std::vector<Node> nodes_;
-    std::vector<TrieEdge> edges_;
+    HugePageVector<Node> nodes_;
+    HugePageVector<TrieEdge> edges_;
     std::vector<std::uint32_t> pattern_;  // pattern ending at each state, or noPattern;
     std::vector<State> breadthFirst_;     // the states in breadth-first order: both for
                                           // reportOnly alone
@@ -354,7 +354,7 @@ private:
         std::uint32_t length;
         std::uint32_t tag;
     };
-    std::vector<PatternFacts> patterns_;
+    HugePageVector<PatternFacts> patterns_;
     std::size_t maxPatternLength_ = 0;
     std::size_t rowStates_ = 0;           // states 0 .. rowStates_ - 1 have rows
     std::size_t rowEntries_ = 0;          // rowStates_ * rowWidth
@@ -369,7 +369,7 @@ private:
         std::uint32_t before;  // 1 + the states that report in the words before
         std::uint32_t unused;
     };
-    std::vector<ReportWord> reportWords_;
+    HugePageVector<ReportWord> reportWords_;
 };
 
 }  // namespace LinkEngineDetail

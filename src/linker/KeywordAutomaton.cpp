@@ -169,6 +169,7 @@ KeywordAutomaton::KeywordAutomaton(std::span<const std::string_view> patterns, c
     for (State s = 0; s < states; ++s)
         if (rankOf[s] != noRow) numberOf[s] = rankOf[s];
         else if (isExit[s]) numberOf[s] = next++;
+    const State firstOther = next;
     for (State s = 0; s < states; ++s)
         if (rankOf[s] == noRow && !isExit[s]) numberOf[s] = next++;
     std::vector<bool>().swap(isExit);  // freed: `= {}` would keep the memory
@@ -177,23 +178,21 @@ KeywordAutomaton::KeywordAutomaton(std::span<const std::string_view> patterns, c
     pattern_ = std::move(trie.pattern);
     edges_ = std::move(trie.edges);
     breadthFirst_ = std::move(trie.breadthFirst);
-    // In place, cycle by cycle: a state goes to its number, and the one it displaces is
-    // carried on to its own, until the cycle closes.
+    // In place. The states numbered first (rows and exits, a few tens of thousands at most)
+    // are put aside; every other state keeps its order and moves up by the number of those
+    // before it, so that one pass from the last state down moves each into a place already
+    // read, reading and writing in order. (Followed cycle by cycle, this permutation jumps
+    // across the arrays at every state: most of a large table's build time.)
     {
-        std::vector<bool> filled(states, false);
-        for (State start = 0; start < states; ++start) {
-            if (filled[start]) continue;
-            std::pair<Node, std::uint32_t> carried{nodes_[start], pattern_[start]};
-            for (State from = start;;) {
-                const State to = numberOf[from];
-                std::pair<Node, std::uint32_t> displaced{nodes_[to], pattern_[to]};
-                std::tie(nodes_[to], pattern_[to]) = carried;
-                filled[to] = true;
-                if (to == start) break;
-                carried = displaced;
-                from = to;
+        std::vector<std::pair<Node, std::uint32_t>> aside(firstOther);
+        for (State s = 0; s < states; ++s)
+            if (numberOf[s] < firstOther) aside[numberOf[s]] = {nodes_[s], pattern_[s]};
+        for (State s = static_cast<State>(states); s-- > 0;)
+            if (numberOf[s] >= firstOther) {
+                nodes_[numberOf[s]] = nodes_[s];
+                pattern_[numberOf[s]] = pattern_[s];
             }
-        }
+        for (State n = 0; n < firstOther; ++n) std::tie(nodes_[n], pattern_[n]) = aside[n];
     }
     for (Node& node : nodes_) {
         node.fail = numberOf[node.fail];

@@ -158,6 +158,7 @@ public:
                     for (std::size_t w = 0; w < walks; ++w) {
                         const Step next = step<decltype(narrow)::value>(state[w], byteCode_[blockText[w][k]]);
                         state[w] = next.state;
+                        askForStep<decltype(narrow)::value>(next.state, byteCode_[blockText[w][k + 1 < together ? k + 1 : k]]);
                         *hits[w] = {next.state, static_cast<std::uint32_t>(k)};
                         hits[w] += next.reports;
                     }
@@ -271,6 +272,20 @@ private:
         // The class from what the walk keeps anyway, so that the code need not be.
         const State next = nextOffRows(s, classOfCode(static_cast<std::uint32_t>(at - std::uint64_t{s} * rowWidth)));
         return {next, reportsSomething(next) ? 1u : 0u};
+    }
+
+    // Asks for the line that the step from s by `code` reads first (its row's entry, or else
+    // its node), so that it comes while the other walks step: on a large table most steps
+    // start in a node far from the last one. No branch, which the walks would often miss.
+    template <bool Narrow>
+    [[gnu::always_inline]] void askForStep(State s, std::uint32_t code) const {
+        const std::uint64_t at = std::uint64_t{s} * rowWidth + code;
+        // As numbers: past the rows, `at` is no place in them.
+        const std::uintptr_t row = reinterpret_cast<std::uintptr_t>(Narrow ? static_cast<const void*>(narrowRows_)
+                                                                           : static_cast<const void*>(wideRows_)) +
+                                   at * (Narrow ? sizeof(NarrowEntry) : sizeof(WideEntry));
+        const std::uintptr_t node = reinterpret_cast<std::uintptr_t>(nodes_.data() + s);
+        __builtin_prefetch(reinterpret_cast<const void*>(at < rowEntries_ ? row : node));
     }
 
     // The same, the state with reportsFlag, for the walks that are not side by side.

@@ -158,9 +158,19 @@ public:
                     for (std::size_t w = 0; w < walks; ++w) {
                         const Step next = step<decltype(narrow)::value>(state[w], byteCode_[blockText[w][k]]);
                         state[w] = next.state;
-                        askForStep<decltype(narrow)::value>(next.state, byteCode_[blockText[w][k + 1 < together ? k + 1 : k]]);
                         *hits[w] = {next.state, static_cast<std::uint32_t>(k)};
                         hits[w] += next.reports;
+                        // Wide rows are a large table's, whose states lie far beyond the caches
+                        // and whose steps mostly start in one: there each walk asks for what its
+                        // next step reads (on a small table that costs more than it saves).
+                        if constexpr (!decltype(narrow)::value) {
+                            askForStep(next.state, byteCode_[blockText[w][k + 1 < together ? k + 1 : k]]);
+                            // The walk four places on: its node has had time to come.
+                            constexpr std::size_t half = walks / 2;
+                            const std::size_t v = (w + half) % walks;
+                            const std::size_t at = w >= half ? (k + 1 < together ? k + 1 : k) : k;
+                            askForEdges(state[v], byteCode_[blockText[v][at]]);
+                        }
                     }
                 }
             };
@@ -275,17 +285,24 @@ private:
     }
 
     // Asks for the line that the step from s by `code` reads first (its row's entry, or else
-    // its node), so that it comes while the other walks step: on a large table most steps
-    // start in a node far from the last one. No branch, which the walks would often miss.
-    template <bool Narrow>
+    // its node), so that it comes while the other walks step. Wide rows only. No branch,
+    // which the walks would often miss.
     [[gnu::always_inline]] void askForStep(State s, std::uint32_t code) const {
         const std::uint64_t at = std::uint64_t{s} * rowWidth + code;
         // As numbers: past the rows, `at` is no place in them.
-        const std::uintptr_t row = reinterpret_cast<std::uintptr_t>(Narrow ? static_cast<const void*>(narrowRows_)
-                                                                           : static_cast<const void*>(wideRows_)) +
-                                   at * (Narrow ? sizeof(NarrowEntry) : sizeof(WideEntry));
+        const std::uintptr_t row = reinterpret_cast<std::uintptr_t>(wideRows_) + at * sizeof(WideEntry);
         const std::uintptr_t node = reinterpret_cast<std::uintptr_t>(nodes_.data() + s);
         __builtin_prefetch(reinterpret_cast<const void*>(at < rowEntries_ ? row : node));
+    }
+
+    // Where the step from s by `code` has its node in hand but will search the node's other
+    // edges (a state without a row whose first edge is not the byte's), asks for them.
+    [[gnu::always_inline]] void askForEdges(State s, std::uint32_t code) const {
+        const Node& node = nodes_[s];
+        const bool searches = std::uint64_t{s} * rowWidth + code >= rowEntries_ && node.children > 1 &&
+                              classOfCode(code) != node.firstLabel;
+        const std::uintptr_t edges = reinterpret_cast<std::uintptr_t>(edges_.data() + node.firstEdge + 1);
+        __builtin_prefetch(reinterpret_cast<const void*>(searches ? edges : reinterpret_cast<std::uintptr_t>(&node)));
     }
 
     // The same, the state with reportsFlag, for the walks that are not side by side.

@@ -391,7 +391,7 @@ private:
     std::size_t rowStates_ = 0;           // states 0 .. rowStates_ - 1 have rows
     std::size_t rowEntries_ = 0;          // rowStates_ * rowWidth
     bool narrow_ = true;
-    std::vector<std::uint32_t> rowStorage_;
+    HugePageVector<std::uint32_t> rowStorage_;
     NarrowEntry* narrowRows_ = nullptr;   // [s * rowWidth + c], in rowStorage_, if narrow_
     WideEntry* wideRows_ = nullptr;       // the same, if not
     // Bit s % 64 of word s / 64: state s reports something; 2 bits a state, so that

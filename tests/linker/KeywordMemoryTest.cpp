@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -53,6 +54,30 @@ void operator delete(void* p) noexcept {
 
 void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
 void operator delete(void* p, const std::nothrow_t&) noexcept { operator delete(p); }
+
+// The automaton's large arrays are aligned on huge pages: counted alike, the size kept just
+// before the aligned block handed out.
+void* operator new(std::size_t size, std::align_val_t alignment) {
+    const auto align = static_cast<std::size_t>(alignment);
+    const std::size_t lead = std::max(align, header);
+    void* block = std::aligned_alloc(align, (size + lead + align - 1) / align * align);
+    if (block == nullptr) throw std::bad_alloc();
+    char* const p = static_cast<char*>(block) + lead;
+    *reinterpret_cast<std::size_t*>(p - header) = size;
+    const std::size_t live = liveBytes += size;
+    for (std::size_t peak = peakBytes; live > peak && !peakBytes.compare_exchange_weak(peak, live);) {
+    }
+    return p;
+}
+
+void operator delete(void* p, std::align_val_t alignment) noexcept {
+    if (p == nullptr) return;
+    const std::size_t lead = std::max(static_cast<std::size_t>(alignment), header);
+    liveBytes -= *reinterpret_cast<std::size_t*>(static_cast<char*>(p) - header);
+    std::free(static_cast<char*>(p) - lead);
+}
+
+void operator delete(void* p, std::size_t, std::align_val_t alignment) noexcept { operator delete(p, alignment); }
 
 namespace {
 

@@ -28,6 +28,8 @@
 // among them (counts beside the bits that flag them), and each pattern's length and its
 // owner's tag another, so that a table of a million keywords, whose reports come from all
 // over it, costs few misses of the cache per report and about 28 bytes a state.
+// There the arrays are in huge pages (HugePages.h), and the walks ask ahead for the nodes
+// and edges their next steps read (askAhead).
 #include "KeywordTrie.h"
 
 #include <algorithm>
@@ -160,16 +162,11 @@ public:
                         state[w] = next.state;
                         *hits[w] = {next.state, static_cast<std::uint32_t>(k)};
                         hits[w] += next.reports;
-                        // Wide rows are a large table's, whose states lie far beyond the caches
-                        // and whose steps mostly start in one: there each walk asks for what its
-                        // next step reads (on a small table that costs more than it saves).
-                        if constexpr (!decltype(narrow)::value) {
-                            askForStep(next.state, byteCode_[blockText[w][k + 1 < together ? k + 1 : k]]);
-                            // The walk four places on: its node has had time to come.
+                        if constexpr (!decltype(narrow)::value) {  // a large table: see askAhead
                             constexpr std::size_t half = walks / 2;
-                            const std::size_t v = (w + half) % walks;
-                            const std::size_t at = w >= half ? (k + 1 < together ? k + 1 : k) : k;
-                            askForEdges(state[v], byteCode_[blockText[v][at]]);
+                            const std::size_t v = (w + half) % walks, after = k + 1 < together ? k + 1 : k;
+                            askAhead(next.state, byteCode_[blockText[w][after]], state[v],
+                                     byteCode_[blockText[v][w >= half ? after : k]]);
                         }
                     }
                 }
@@ -284,25 +281,21 @@ private:
         return {next, reportsSomething(next) ? 1u : 0u};
     }
 
-    // Asks for the line that the step from s by `code` reads first (its row's entry, or else
-    // its node), so that it comes while the other walks step. Wide rows only. No branch,
-    // which the walks would often miss.
-    [[gnu::always_inline]] void askForStep(State s, std::uint32_t code) const {
-        const std::uint64_t at = std::uint64_t{s} * rowWidth + code;
-        // As numbers: past the rows, `at` is no place in them.
-        const std::uintptr_t row = reinterpret_cast<std::uintptr_t>(wideRows_) + at * sizeof(WideEntry);
-        const std::uintptr_t node = reinterpret_cast<std::uintptr_t>(nodes_.data() + s);
-        __builtin_prefetch(reinterpret_cast<const void*>(at < rowEntries_ ? row : node));
-    }
-
-    // Where the step from s by `code` has its node in hand but will search the node's other
-    // edges (a state without a row whose first edge is not the byte's), asks for them.
-    [[gnu::always_inline]] void askForEdges(State s, std::uint32_t code) const {
-        const Node& node = nodes_[s];
-        const bool searches = std::uint64_t{s} * rowWidth + code >= rowEntries_ && node.children > 1 &&
-                              classOfCode(code) != node.firstLabel;
-        const std::uintptr_t edges = reinterpret_cast<std::uintptr_t>(edges_.data() + node.firstEdge + 1);
-        __builtin_prefetch(reinterpret_cast<const void*>(searches ? edges : reinterpret_cast<std::uintptr_t>(&node)));
+    // On a large table (wide rows), whose states lie far beyond the caches, a walk that has
+    // stepped into s asks for the line its next step (by `code`) reads first: the row's entry,
+    // or else the node. The walk four places on (`later`), whose node has had time to come,
+    // asks for the node's other edges where its step will search them. No branch, which the
+    // walks would often miss; on a small table this costs more than it saves.
+    [[gnu::always_inline]] void askAhead(State s, std::uint32_t code, State later, std::uint32_t laterCode) const {
+        const auto address = [](const void* p) { return reinterpret_cast<std::uintptr_t>(p); };
+        const std::uint64_t at = std::uint64_t{s} * rowWidth + code;  // past the rows: no place in them
+        __builtin_prefetch(reinterpret_cast<const void*>(at < rowEntries_ ? address(wideRows_) + at * sizeof(WideEntry)
+                                                                          : address(&nodes_[s])));
+        const Node& node = nodes_[later];
+        const bool searches = std::uint64_t{later} * rowWidth + laterCode >= rowEntries_ && node.children > 1 &&
+                              classOfCode(laterCode) != node.firstLabel;
+        __builtin_prefetch(reinterpret_cast<const void*>(
+            searches ? address(edges_.data()) + (node.firstEdge + std::size_t{1}) * sizeof(TrieEdge) : address(&node)));
     }
 
     // The same, the state with reportsFlag, for the walks that are not side by side.

@@ -33,7 +33,7 @@ void* allocateLarge(std::size_t bytes) {
     return ::operator new(bytes);
 }
 
-void freeLarge(void* p, std::size_t bytes) {
+void freeLarge(void* p, [[maybe_unused]] std::size_t bytes) {
 #ifdef __linux__
     if (bytes >= hugeFrom) {
         ::operator delete(p, std::align_val_t{hugePage});

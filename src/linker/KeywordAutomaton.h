@@ -28,6 +28,8 @@
 // among them (counts beside the bits that flag them), and each pattern's length and its
 // owner's tag another, so that a table of a million keywords, whose reports come from all
 // over it, costs few misses of the cache per report and about 28 bytes a state.
+// There the arrays are in huge pages (HugePages.h), and the walks ask ahead for the nodes
+// and edges their next steps read (askAhead).
 #include "KeywordTrie.h"
 
 #include <algorithm>
@@ -101,7 +103,7 @@ public:
         std::uint32_t next;
         std::uint32_t lookBack;
     };
-    using Reports = std::vector<Reported>;
+    using Reports = HugePageVector<Reported>;
     const Reported* reports() const { return reported_.data(); }  // every chosen pattern's
     // The record of a state that reports: 1 + the number of such states before it.
     [[gnu::always_inline]] std::uint32_t recordOf(State s) const {
@@ -160,6 +162,12 @@ public:
                         state[w] = next.state;
                         *hits[w] = {next.state, static_cast<std::uint32_t>(k)};
                         hits[w] += next.reports;
+                        if constexpr (!decltype(narrow)::value) {  // a large table: see askAhead
+                            constexpr std::size_t half = walks / 2;
+                            const std::size_t v = (w + half) % walks, after = k + 1 < together ? k + 1 : k;
+                            askAhead(next.state, byteCode_[blockText[w][after]], state[v],
+                                     byteCode_[blockText[v][w >= half ? after : k]]);
+                        }
                     }
                 }
             };
@@ -273,6 +281,23 @@ private:
         return {next, reportsSomething(next) ? 1u : 0u};
     }
 
+    // On a large table (wide rows), whose states lie far beyond the caches, a walk that has
+    // stepped into s asks for the line its next step (by `code`) reads first: the row's entry,
+    // or else the node. The walk four places on (`later`), whose node has had time to come,
+    // asks for the node's other edges where its step will search them. No branch, which the
+    // walks would often miss; on a small table this costs more than it saves.
+    [[gnu::always_inline]] void askAhead(State s, std::uint32_t code, State later, std::uint32_t laterCode) const {
+        const auto address = [](const void* p) { return reinterpret_cast<std::uintptr_t>(p); };
+        const std::uint64_t at = std::uint64_t{s} * rowWidth + code;  // past the rows: no place in them
+        __builtin_prefetch(reinterpret_cast<const void*>(at < rowEntries_ ? address(wideRows_) + at * sizeof(WideEntry)
+                                                                          : address(&nodes_[s])));
+        const Node& node = nodes_[later];
+        const bool searches = std::uint64_t{later} * rowWidth + laterCode >= rowEntries_ && node.children > 1 &&
+                              classOfCode(laterCode) != node.firstLabel;
+        __builtin_prefetch(reinterpret_cast<const void*>(
+            searches ? address(edges_.data()) + (node.firstEdge + std::size_t{1}) * sizeof(TrieEdge) : address(&node)));
+    }
+
     // The same, the state with reportsFlag, for the walks that are not side by side.
     [[gnu::always_inline]] State nextState(State s, std::uint32_t code) const {
         const Step next = narrow_ ? step<true>(s, code) : step<false>(s, code);
@@ -344,8 +369,8 @@ private:
     std::uint32_t byteCode_[256];  // see offRows
     std::size_t classes_ = 0;
     State rootNext_[256] = {};     // the root's step by each class
-    std::vector<Node> nodes_;
-    std::vector<TrieEdge> edges_;
+    HugePageVector<Node> nodes_;
+    HugePageVector<TrieEdge> edges_;
     std::vector<std::uint32_t> pattern_;  // pattern ending at each state, or noPattern;
     std::vector<State> breadthFirst_;     // the states in breadth-first order: both for
                                           // reportOnly alone
@@ -354,12 +379,12 @@ private:
         std::uint32_t length;
         std::uint32_t tag;
     };
-    std::vector<PatternFacts> patterns_;
+    HugePageVector<PatternFacts> patterns_;
     std::size_t maxPatternLength_ = 0;
     std::size_t rowStates_ = 0;           // states 0 .. rowStates_ - 1 have rows
     std::size_t rowEntries_ = 0;          // rowStates_ * rowWidth
     bool narrow_ = true;
-    std::vector<std::uint32_t> rowStorage_;
+    HugePageVector<std::uint32_t> rowStorage_;
     NarrowEntry* narrowRows_ = nullptr;   // [s * rowWidth + c], in rowStorage_, if narrow_
     WideEntry* wideRows_ = nullptr;       // the same, if not
     // Bit s % 64 of word s / 64: state s reports something; 2 bits a state, so that
@@ -369,7 +394,7 @@ private:
         std::uint32_t before;  // 1 + the states that report in the words before
         std::uint32_t unused;
     };
-    std::vector<ReportWord> reportWords_;
+    HugePageVector<ReportWord> reportWords_;
 };
 
 }  // namespace LinkEngineDetail

@@ -11,6 +11,8 @@
 // each from its parent's, with a full row for the root, where most chains of failure links
 // end. No step searches the trie from its root again; the only lookups out of order are
 // those of the failure links, and the next ones are asked for while one is found.
+#include "HugePages.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -69,8 +71,8 @@ inline TrieState childOf(const TrieNode* nodes, const TrieEdge* edges, TrieState
 struct KeywordTrie {
     static constexpr std::uint32_t noPattern = static_cast<std::uint32_t>(-1);
 
-    std::vector<TrieNode> nodes;           // depth first
-    std::vector<TrieEdge> edges;
+    HugePageVector<TrieNode> nodes;        // depth first
+    HugePageVector<TrieEdge> edges;
     std::vector<std::uint32_t> pattern;    // the pattern ending at each state, or noPattern
     std::vector<TrieState> breadthFirst;   // the states ordered by depth, then number
     TrieState rootChild[256] = {};         // by class; 0 where the root has no child

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <string>
 #include <vector>
@@ -53,6 +55,33 @@ void operator delete(void* p) noexcept {
 
 void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
 void operator delete(void* p, const std::nothrow_t&) noexcept { operator delete(p); }
+
+// The automaton's large arrays are aligned on huge pages: counted alike, their size and
+// the block that holds them kept just before the aligned address handed out.
+void* operator new(std::size_t size, std::align_val_t alignment) {
+    const auto align = static_cast<std::size_t>(alignment);
+    void* block = std::malloc(size + align + header);
+    if (block == nullptr) throw std::bad_alloc();
+    char* const p = reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(block) + header + align - 1) / align * align);
+    std::memcpy(p - header, &size, sizeof size);
+    std::memcpy(p - header / 2, &block, sizeof block);
+    const std::size_t live = liveBytes += size;
+    for (std::size_t peak = peakBytes; live > peak && !peakBytes.compare_exchange_weak(peak, live);) {
+    }
+    return p;
+}
+
+void operator delete(void* p, std::align_val_t) noexcept {
+    if (p == nullptr) return;
+    std::size_t size;
+    void* block;
+    std::memcpy(&size, static_cast<char*>(p) - header, sizeof size);
+    std::memcpy(&block, static_cast<char*>(p) - header / 2, sizeof block);
+    liveBytes -= size;
+    std::free(block);
+}
+
+void operator delete(void* p, std::size_t, std::align_val_t alignment) noexcept { operator delete(p, alignment); }
 
 namespace {
 

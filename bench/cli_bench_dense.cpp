@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <string>
 
+#include <unistd.h>
+
 namespace CliBench {
 namespace {
 
@@ -99,6 +101,9 @@ void runLargeTables(const fs::path& dir, const fs::path& articleText, const Figu
         const Figures link = count == 10000 ? article10k : measureLink(largeTableRuns, table, articleText, dir / "large.linked");
         // A larger table links more of the text, so its output is larger: the floor of reading
         // the text and writing that much shows what is left for the scan once the table is built.
+        // The run before has just left as many bytes to write back to the disk; the floor would
+        // be held up by that writing, not by its own.
+        if (count != 10000) sync();
         const Figures ioFloor = count == 10000 ? Figures{} : measureFloor(largeTableRuns, articleText, fs::file_size(dir / "large.linked"),
                                                                           dir / "large.floor");
         fs::remove(dir / "large.floor");

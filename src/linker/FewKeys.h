@@ -12,28 +12,32 @@ namespace LinkEngineDetail {
 
 namespace FewKeysDetail {
 
-template <std::size_t N>
-constexpr std::size_t oddEvenMergeSteps() {
-    std::size_t steps = 0;
+// Calls pair(a, b), a < b, for each pair that the network for N keys compares and puts in
+// order, in turn.
+template <std::size_t N, class Pair>
+constexpr void forEachOddEvenMergePair(Pair&& pair) {
     for (std::size_t p = 1; p < N; p *= 2)
         for (std::size_t k = p; k >= 1; k /= 2)
             for (std::size_t j = k % p; j + k < N; j += 2 * k)
                 for (std::size_t i = 0; i < k && i + j + k < N; ++i)
-                    if ((i + j) / (2 * p) == (i + j + k) / (2 * p)) ++steps;
+                    if ((i + j) / (2 * p) == (i + j + k) / (2 * p)) pair(i + j, i + j + k);
+}
+
+template <std::size_t N>
+constexpr std::size_t oddEvenMergeSteps() {
+    std::size_t steps = 0;
+    forEachOddEvenMergePair<N>([&](std::size_t, std::size_t) { ++steps; });
     return steps;
 }
 
-// The pairs (a, b), a < b, that the network compares and puts in order, in turn.
+// The pairs of the network for N keys, in turn.
 template <std::size_t N>
 constexpr std::array<std::pair<std::uint8_t, std::uint8_t>, oddEvenMergeSteps<N>()> oddEvenMerge() {
     std::array<std::pair<std::uint8_t, std::uint8_t>, oddEvenMergeSteps<N>()> pairs{};
     std::size_t steps = 0;
-    for (std::size_t p = 1; p < N; p *= 2)
-        for (std::size_t k = p; k >= 1; k /= 2)
-            for (std::size_t j = k % p; j + k < N; j += 2 * k)
-                for (std::size_t i = 0; i < k && i + j + k < N; ++i)
-                    if ((i + j) / (2 * p) == (i + j + k) / (2 * p))
-                        pairs[steps++] = {static_cast<std::uint8_t>(i + j), static_cast<std::uint8_t>(i + j + k)};
+    forEachOddEvenMergePair<N>([&](std::size_t a, std::size_t b) {
+        pairs[steps++] = {static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(b)};
+    });
     return pairs;
 }
 

@@ -15,6 +15,15 @@ std::uint64_t eightBytesAt(std::string_view p, std::size_t offset) {
     return key;
 }
 
+// How many threads build a table of `patterns` patterns: `asked` if it is not 0; else one for
+// a table too small to gain from more (a thread's start costs tens of microseconds), and as
+// many as the machine runs at once for a large one.
+std::size_t buildThreads(std::size_t patterns, std::size_t asked) {
+    constexpr std::size_t worthSplitting = 1 << 16;
+    if (asked != 0) return asked;
+    return patterns < worthSplitting ? 1 : threadsFor(patterns * 64, 0);
+}
+
 struct SortItem {
     std::uint64_t key;  // eight bytes of the pattern, from the offset its run has reached
     std::uint32_t index;
@@ -65,10 +74,7 @@ void sortItems(std::span<const std::string_view> patterns, std::vector<SortItem>
 std::vector<std::uint32_t> sortedOrder(std::span<const std::string_view> patterns, std::size_t threadsAsked) {
     std::vector<SortItem> items(patterns.size());
     for (std::uint32_t i = 0; i < items.size(); ++i) items[i] = {eightBytesAt(patterns[i], 0), i};
-    constexpr std::size_t worthSplitting = 1 << 16;
-    const std::size_t threads = threadsAsked != 0               ? threadsAsked
-                                : items.size() < worthSplitting ? 1
-                                                                : threadsFor(items.size() * sizeof(SortItem), 0);
+    const std::size_t threads = buildThreads(items.size(), threadsAsked);
     std::vector<std::size_t> bounds{0};
     for (std::size_t t = 1; t < threads; ++t) {
         // Items past bounds.back() are split at the key found at the next bound; the ones equal
@@ -124,10 +130,7 @@ KeywordTrie buildKeywordTrie(std::span<const std::string_view> patterns, const s
         if (i + 2 * patternsAhead < end) __builtin_prefetch(&patterns[order[i + 2 * patternsAhead]]);
         if (i + patternsAhead < end) __builtin_prefetch(patterns[order[i + patternsAhead]].data());
     };
-    constexpr std::size_t worthSplitting = 1 << 16;  // patterns
-    const std::size_t threads = threadsAsked != 0               ? threadsAsked
-                                : order.size() < worthSplitting ? 1
-                                                                : threadsFor(order.size() * 64, 0);
+    const std::size_t threads = buildThreads(order.size(), threadsAsked);
     std::vector<std::uint32_t> shared(order.size(), 0);
     runSideBySide(threads, threads, [&](std::size_t t) {
         const std::size_t begin = order.size() * t / threads, end = order.size() * (t + 1) / threads;

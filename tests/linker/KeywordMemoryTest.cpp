@@ -17,6 +17,13 @@ namespace {
 std::atomic<std::size_t> liveBytes{0}, peakBytes{0};
 constexpr std::size_t header = 16;  // the block's size, keeping malloc's alignment
 
+// Counts `size` bytes as held, raising the peak if they make a new one.
+void hold(std::size_t size) {
+    const std::size_t live = liveBytes += size;
+    for (std::size_t peak = peakBytes; live > peak && !peakBytes.compare_exchange_weak(peak, live);) {
+    }
+}
+
 // The most bytes held at once while `work` runs, beyond what was held before it.
 template <class Work>
 std::size_t peakBytesOf(Work&& work) {
@@ -32,9 +39,7 @@ void* operator new(std::size_t size) {
     void* block = std::malloc(size + header);
     if (block == nullptr) throw std::bad_alloc();
     *static_cast<std::size_t*>(block) = size;
-    const std::size_t live = liveBytes += size;
-    for (std::size_t peak = peakBytes; live > peak && !peakBytes.compare_exchange_weak(peak, live);) {
-    }
+    hold(size);
     return static_cast<char*>(block) + header;
 }
 
@@ -65,9 +70,7 @@ void* operator new(std::size_t size, std::align_val_t alignment) {
     char* const p = reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(block) + header + align - 1) / align * align);
     std::memcpy(p - header, &size, sizeof size);
     std::memcpy(p - header / 2, &block, sizeof block);
-    const std::size_t live = liveBytes += size;
-    for (std::size_t peak = peakBytes; live > peak && !peakBytes.compare_exchange_weak(peak, live);) {
-    }
+    hold(size);
     return p;
 }
 

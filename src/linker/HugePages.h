@@ -5,7 +5,14 @@
 // spreads its automaton over 400 MB, where nearly every lookup that misses the cache would
 // also miss the TLB and walk the page tables on 4 KiB pages. Elsewhere, and for arrays under
 // a few MiB, plain operator new.
+//
+// resize(n) and a vector made with n elements leave them default-initialised: for the plain
+// structs and numbers kept here, not written at all. Their builders write every element
+// anyway, often on several threads; a pass of zeros first would cost a pass over hundreds of
+// MB, and fault all their pages in on one thread. assign(n, value) fills as usual.
 #include <cstddef>
+#include <new>
+#include <utility>
 #include <vector>
 
 namespace LinkEngineDetail {
@@ -21,6 +28,14 @@ struct HugePageAllocator {
     HugePageAllocator(const HugePageAllocator<U>&) {}
     T* allocate(std::size_t n) { return static_cast<T*>(allocateLarge(n * sizeof(T))); }
     void deallocate(T* p, std::size_t n) { freeLarge(p, n * sizeof(T)); }
+    template <class U>
+    void construct(U* p) {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
     template <class U>
     bool operator==(const HugePageAllocator<U>&) const { return true; }
 };

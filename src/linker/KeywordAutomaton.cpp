@@ -1,5 +1,7 @@
 #include "KeywordAutomaton.h"
 
+#include "SideBySide.h"
+
 #include <algorithm>
 #include <tuple>
 
@@ -25,10 +27,11 @@ void forEachSamplePiece(std::string_view text, Visit&& visit) {
 // The states that get full rows, most used first: the `withRows` states that a walk over a
 // sample of the text stands in most often (the root always first), then, while there is room,
 // states never visited, shallowest first. Each piece of the sample is walked from the root.
+// `visits`: memory for a count per state.
 std::vector<State> rowStateOrder(const KeywordTrie& trie, const std::uint8_t (&classOf)[256], std::string_view text,
-                                 std::size_t withRows) {
+                                 std::size_t withRows, HugePageVector<std::uint32_t>& visits) {
     const std::size_t states = trie.nodes.size();
-    std::vector<std::uint32_t> visits(states, 0);
+    visits.assign(states, 0);
     // The pieces are walked side by side, so that the lookups of one wait for the cache while
     // the others go on.
     std::size_t begin[samplePieces], pieces = 0, pieceBytes = 0;
@@ -55,6 +58,18 @@ std::vector<State> rowStateOrder(const KeywordTrie& trie, const std::uint8_t (&c
     for (std::size_t i = 1; i < states && order.size() < withRows; ++i)
         if (visits[trie.breadthFirst[i]] == 0) order.push_back(trie.breadthFirst[i]);
     return order;
+}
+
+// Calls work(from, to) for pieces that make up [begin, end), side by side on up to `threads`
+// threads: as many as leave each at least `piece` items, since a thread's start costs tens of
+// microseconds.
+template <class Work>
+void inPieces(std::size_t begin, std::size_t end, std::size_t threads, std::size_t piece, const Work& work) {
+    const std::size_t pieces = std::min(threads, (end - begin) / piece + 1);
+    if (pieces == 1) return work(begin, end);
+    runSideBySide(pieces, pieces, [&](std::size_t k) {
+        work(begin + (end - begin) * k / pieces, begin + (end - begin) * (k + 1) / pieces);
+    });
 }
 
 }  // namespace
@@ -105,28 +120,49 @@ KeywordAutomaton::KeywordAutomaton(std::span<const std::string_view> patterns, c
     const std::size_t wideRowStates = std::clamp<std::size_t>(rowBudgetBytes / (rowWidth * sizeof(WideEntry)), 1, states);
     std::size_t rowStates = std::max(wideRowStates, std::clamp<std::size_t>(rowBudgetBytes / (rowWidth * sizeof(NarrowEntry)), 1,
                                                                             std::min<std::size_t>(states, narrowTargetLimit)));
-    // The rows, made in the trie's numbering first, breadth first, for the states a scan
-    // stands in most (rowOrder, most used first): a missing child leads where the failure
-    // link's row leads, and a failure link is shallower, so its row (if it has one) is made
-    // already; else the chain of failure links is followed down to a state with a row.
-    const std::vector<State> rowOrder = rowStateOrder(trie, classOf, text, rowStates);
+    // The rows, made in the trie's numbering first, for the states a scan stands in most
+    // (rowOrder, most used first): a missing child leads where the failure link's row leads,
+    // or, where the link has no row, that of the first state with one down the chain.
+    // The trie's parents are not needed any more: their memory, faulted in already, serves
+    // for each state's visits, rank and new number in turn.
+    HugePageVector<State> perState = std::move(trie.parent);
+    const std::vector<State> rowOrder = rowStateOrder(trie, classOf, text, rowStates, perState);
     constexpr State noRow = static_cast<State>(-1);
-    std::vector<State> rankOf(states, noRow);
+    HugePageVector<State>& rankOf = perState;
+    rankOf.assign(states, noRow);
     for (State r = 0; r < rowStates; ++r) rankOf[rowOrder[r]] = r;
     std::vector<State> wide(rowStates * rowClasses);  // by rank; the root's row first
-    std::vector<State> chain;
-    for (const State s : trie.breadthFirst) {
-        if (rankOf[s] == noRow) continue;
-        State* row = wide.data() + rankOf[s] * rowClasses;
-        chain.assign(1, s);
-        if (s != 0) {
-            State base = trie.nodes[s].fail;
-            for (; rankOf[base] == noRow; base = trie.nodes[base].fail) chain.push_back(base);
-            std::copy_n(wide.data() + rankOf[base] * rowClasses, rowClasses, row);
+    // Each row is made once its base's is (the nearest state with a row down its chain of
+    // failure links, which is shallower): the rows in the order of their ranks, each one's
+    // bases first, so that only the states with rows are visited, not the whole trie.
+    std::vector<bool> made(rowStates, false);
+    std::vector<State> chain, waiting;
+    for (State r = 0; r < rowStates; ++r) {
+        waiting.assign(1, rowOrder[r]);
+        while (!waiting.empty()) {
+            const State s = waiting.back();
+            if (made[rankOf[s]]) {
+                waiting.pop_back();
+                continue;
+            }
+            chain.assign(1, s);
+            State base = 0;
+            if (s != 0) {
+                base = trie.nodes[s].fail;
+                for (; rankOf[base] == noRow; base = trie.nodes[base].fail) chain.push_back(base);
+                if (!made[rankOf[base]]) {
+                    waiting.push_back(base);
+                    continue;
+                }
+            }
+            State* row = wide.data() + rankOf[s] * rowClasses;
+            if (s != 0) std::copy_n(wide.data() + rankOf[base] * rowClasses, rowClasses, row);
+            for (auto link = chain.rbegin(); link != chain.rend(); ++link)
+                for (std::uint32_t e = trie.nodes[*link].firstEdge; e < trie.nodes[*link].firstEdge + trie.nodes[*link].children; ++e)
+                    if (trie.edges[e].label < rowClasses) row[trie.edges[e].label] = trie.edges[e].target;
+            made[rankOf[s]] = true;
+            waiting.pop_back();
         }
-        for (auto link = chain.rbegin(); link != chain.rend(); ++link)
-            for (std::uint32_t e = trie.nodes[*link].firstEdge; e < trie.nodes[*link].firstEdge + trie.nodes[*link].children; ++e)
-                if (trie.edges[e].label < rowClasses) row[trie.edges[e].label] = trie.edges[e].target;
     }
     // A row holds all of its state's transitions, whichever states have rows, so fewer rows
     // are the first ones. The states without a row that the first `rows` rows lead to
@@ -164,16 +200,15 @@ KeywordAutomaton::KeywordAutomaton(std::span<const std::string_view> patterns, c
     // Renumber the states: the ones with rows first, most used first; then the exits, then
     // the others, both in depth-first order, so that a walk down a path of states without
     // rows finds each next node beside the last.
-    std::vector<State> numberOf(states);
+    // In the ranks' place: a state with a row keeps its rank as its number.
+    HugePageVector<State>& numberOf = perState;
     State next = static_cast<State>(rowStates);
     for (State s = 0; s < states; ++s)
-        if (rankOf[s] != noRow) numberOf[s] = rankOf[s];
-        else if (isExit[s]) numberOf[s] = next++;
+        if (numberOf[s] == noRow && isExit[s]) numberOf[s] = next++;
     const State firstOther = next;
     for (State s = 0; s < states; ++s)
-        if (rankOf[s] == noRow && !isExit[s]) numberOf[s] = next++;
+        if (numberOf[s] == noRow) numberOf[s] = next++;
     std::vector<bool>().swap(isExit);  // freed: `= {}` would keep the memory
-    std::vector<State>().swap(rankOf);
     nodes_ = std::move(trie.nodes);
     pattern_ = std::move(trie.pattern);
     edges_ = std::move(trie.edges);
@@ -194,12 +229,18 @@ KeywordAutomaton::KeywordAutomaton(std::span<const std::string_view> patterns, c
             }
         for (State n = 0; n < firstOther; ++n) std::tie(nodes_[n], pattern_[n]) = aside[n];
     }
-    for (Node& node : nodes_) {
-        node.fail = numberOf[node.fail];
-        node.firstChild = numberOf[node.firstChild];
-    }
-    for (TrieEdge& edge : edges_) edge.target = numberOf[edge.target];
-    for (State& s : breadthFirst_) s = numberOf[s];
+    // The links to other states, in pieces side by side on a large table.
+    const std::size_t threads = buildThreads(patterns.size(), 0), piece = 1 << 16;
+    inPieces(0, states, threads, piece, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t s = begin; s < end; ++s) {
+            nodes_[s].fail = numberOf[nodes_[s].fail];
+            nodes_[s].firstChild = numberOf[nodes_[s].firstChild];
+            breadthFirst_[s] = numberOf[breadthFirst_[s]];
+        }
+    });
+    inPieces(0, edges_.size(), threads, piece, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t e = begin; e < end; ++e) edges_[e].target = numberOf[edges_[e].target];
+    });
 
     for (std::size_t c = 0; c < classes_; ++c) rootNext_[c] = numberOf[rootNext_[c]];
     // Rows begin on a cache line: one line of 16-bit entries, or two of 32-bit ones.
@@ -218,13 +259,12 @@ KeywordAutomaton::State KeywordAutomaton::child(State s, std::uint8_t c) const {
 }
 
 void KeywordAutomaton::reportOnly(const std::vector<bool>& wanted) {
-    setReports([&](std::uint32_t p) { return wanted[p]; });
+    setReports([&](std::uint32_t p) { return wanted[p]; }, 0, false);
 }
 
-void KeywordAutomaton::reportAll() {
-    setReports([](std::uint32_t) { return true; });
-    std::vector<std::uint32_t>().swap(pattern_);  // freed: `= {}` would keep the memory
-    std::vector<State>().swap(breadthFirst_);
+void KeywordAutomaton::reportAll(std::size_t threads) {
+    setReports([](std::uint32_t) { return true; }, threads, true);
+    decltype(pattern_)().swap(pattern_);  // freed: `= {}` would keep the memory
 }
 
 KeywordAutomaton::Reports KeywordAutomaton::withoutPatterns(const std::uint64_t* leftOut) const {
@@ -259,45 +299,97 @@ KeywordAutomaton::Reports KeywordAutomaton::withoutPatterns(const std::uint64_t*
 }
 
 template <class Wanted>
-void KeywordAutomaton::setReports(Wanted&& wanted) {
+void KeywordAutomaton::setReports(Wanted&& wanted, std::size_t threadsAsked, bool forGood) {
+    // A large table's states are shared out among the machine's threads, with the same result
+    // whatever their number: a piece is worth a thread's start (tens of microseconds) from
+    // 64 Ki states on, or wherever the threads are asked for.
+    const std::size_t states = nodes_.size();
+    const std::size_t threads = buildThreads(patterns_.size(), threadsAsked);
+    const std::size_t piece = threadsAsked != 0 ? 1 : 1 << 16;
+    const auto shareOut = [&](std::size_t begin, std::size_t end, const auto& work) { inPieces(begin, end, threads, piece, work); };
+
     // A state's report link: the nearest state on its chain of failure links (itself first)
     // where a wanted pattern ends, or noState. Found breadth first, as a state's failure link
-    // is shallower; the link of a state a few places on is asked for meanwhile.
-    std::vector<State> reportLink(nodes_.size(), noState);
-    constexpr std::size_t lookAhead = 16;
-    for (std::size_t i = 1; i < breadthFirst_.size(); ++i) {
-        if (i + lookAhead < breadthFirst_.size()) __builtin_prefetch(&reportLink[nodes_[breadthFirst_[i + lookAhead]].fail]);
-        const State s = breadthFirst_[i];
-        reportLink[s] = pattern_[s] != noPattern && wanted(pattern_[s]) ? s : reportLink[nodes_[s].fail];
+    // is shallower: the states of one depth in any order, once the depths before are done
+    // (from depth 255 on, which the nodes do not tell apart, in order on one thread). A
+    // depth's states lie far apart, so what a state needs is asked for in two stages, some
+    // states before it comes: its node, pattern and link, then the link of its failure link.
+    // Not zeroed first: every state is written.
+    const std::unique_ptr<State[]> reportLink(new State[states]);
+    reportLink[0] = noState;
+    const auto linkStates = [&](std::size_t begin, std::size_t end) {
+        constexpr std::size_t stage = 16;
+        for (std::size_t i = begin; i < end; ++i) {
+            if (i + 2 * stage < end) {
+                const State later = breadthFirst_[i + 2 * stage];
+                __builtin_prefetch(&nodes_[later]);
+                __builtin_prefetch(&pattern_[later]);
+                __builtin_prefetch(&reportLink[later]);
+            }
+            if (i + stage < end) __builtin_prefetch(&reportLink[nodes_[breadthFirst_[i + stage]].fail]);
+            const State s = breadthFirst_[i];
+            reportLink[s] = pattern_[s] != noPattern && wanted(pattern_[s]) ? s : reportLink[nodes_[s].fail];
+        }
+    };
+    const auto depthAt = [&](std::size_t i) { return nodes_[breadthFirst_[i]].shortDepth; };
+    for (std::size_t begin = 1; begin < states;) {
+        // The depth's end: the first state deeper, found by halves.
+        const std::uint8_t depth = depthAt(begin);
+        std::size_t end = depth == 255 ? states : begin + 1, above = states;
+        while (end < above) {
+            const std::size_t middle = end + (above - end) / 2;
+            if (depthAt(middle) <= depth) end = middle + 1;
+            else above = middle;
+        }
+        if (depth == 255) linkStates(begin, end);
+        else shareOut(begin, end, linkStates);
+        begin = end;
     }
-    reportWords_.assign(nodes_.size() / 64 + 1, ReportWord{0, 0, 0});
+
+    // Chosen for good, the breadth-first order is let go before the records are made, so that
+    // the two are never held at once.
+    if (forGood) decltype(breadthFirst_)().swap(breadthFirst_);
+
+    // The words of bits that flag the states that report, each written whole, then the count
+    // of such states before each word.
+    const std::size_t words = states / 64 + 1;
+    reportWords_.resize(words);
+    shareOut(0, words, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t w = begin; w < end; ++w) {
+            std::uint64_t bits = 0;
+            for (std::size_t s = w * 64; s < std::min(states, w * 64 + 64); ++s)
+                bits |= std::uint64_t{reportLink[s] != noState} << (s % 64);
+            reportWords_[w] = {bits, 0, 0};
+        }
+    });
     std::uint32_t records = 1;
-    for (State s = 0; s < nodes_.size(); ++s) {
-        if (s % 64 == 0) reportWords_[s / 64].before = records;
-        if (reportLink[s] == noState) continue;
-        reportWords_[s / 64].bits |= std::uint64_t{1} << (s % 64);
-        ++records;
+    for (ReportWord& word : reportWords_) {
+        word.before = records;
+        records += bitsSet(word.bits);
     }
-    reported_.assign(records, Reported{noPattern, 0, 0});
+    reported_.resize(records);  // each record written below
     reported_.shrink_to_fit();  // a table's other choice of patterns may have had more
+    reported_[0] = {noPattern, 0, 0};
     // The states in order, but what each one's report link leads to lies anywhere: asked
     // for some states ahead, in two stages (the link's node and pattern, then the link
     // after it).
-    constexpr std::size_t ahead = 16;
-    for (State s = 0; s < nodes_.size(); ++s) {
-        if (s + 2 * ahead < nodes_.size() && reportLink[s + 2 * ahead] != noState) {
-            __builtin_prefetch(&nodes_[reportLink[s + 2 * ahead]]);
-            __builtin_prefetch(&pattern_[reportLink[s + 2 * ahead]]);
+    shareOut(0, states, [&](std::size_t begin, std::size_t end) {
+        constexpr std::size_t ahead = 16;
+        for (State s = static_cast<State>(begin); s < end; ++s) {
+            if (s + 2 * ahead < end && reportLink[s + 2 * ahead] != noState) {
+                __builtin_prefetch(&nodes_[reportLink[s + 2 * ahead]]);
+                __builtin_prefetch(&pattern_[reportLink[s + 2 * ahead]]);
+            }
+            if (s + ahead < end && reportLink[s + ahead] != noState)
+                __builtin_prefetch(&reportLink[nodes_[reportLink[s + ahead]].fail]);
+            const State r = reportLink[s];
+            if (r == noState) continue;
+            const std::uint8_t depth = nodes_[s].shortDepth;
+            const State next = reportLink[nodes_[r].fail];
+            reported_[recordOf(s)] = {pattern_[r], next != noState ? recordOf(next) : 0,
+                                      depth < 255 ? depth : static_cast<std::uint32_t>(maxPatternLength_)};
         }
-        if (s + ahead < nodes_.size() && reportLink[s + ahead] != noState)
-            __builtin_prefetch(&reportLink[nodes_[reportLink[s + ahead]].fail]);
-        const State r = reportLink[s];
-        if (r == noState) continue;
-        const std::uint8_t depth = nodes_[s].shortDepth;
-        const State next = reportLink[nodes_[r].fail];
-        reported_[recordOf(s)] = {pattern_[r], next != noState ? recordOf(next) : 0,
-                                  depth < 255 ? depth : static_cast<std::uint32_t>(maxPatternLength_)};
-    }
+    });
     // A row entry's flag is that of the state it names.
     for (std::size_t e = 0; e < rowEntries_; ++e) setEntry(e, rowTarget(e));
 }

@@ -70,8 +70,9 @@ public:
     // Chooses the patterns that scans report. A state's report link is the nearest state on
     // its chain of failure links (itself first) where a chosen pattern ends, or noState.
     void reportOnly(const std::vector<bool>& wanted);
-    // Chooses every pattern, for good: what only reportOnly needs is let go.
-    void reportAll();
+    // Chooses every pattern, for good: what only reportOnly needs is let go. `threads` as for
+    // buildKeywordTrie: the records are the same with any number.
+    void reportAll(std::size_t threads = 0);
 
     // Calls found(pattern, start, reach) for every occurrence of a chosen pattern whose last
     // byte lies in [from, to), in the order of their ends; for one pattern that is the order
@@ -217,7 +218,7 @@ private:
     static constexpr std::size_t blockBytes = 32 << 10;
 
     template <class Wanted>
-    void setReports(Wanted&& wanted);
+    void setReports(Wanted&& wanted, std::size_t threads, bool forGood);
 
     struct Hit {  // a walk stood in `state` after the byte at `offset` in its block
         State state;
@@ -371,9 +372,9 @@ private:
     State rootNext_[256] = {};     // the root's step by each class
     HugePageVector<Node> nodes_;
     HugePageVector<TrieEdge> edges_;
-    std::vector<std::uint32_t> pattern_;  // pattern ending at each state, or noPattern;
-    std::vector<State> breadthFirst_;     // the states in breadth-first order: both for
-                                          // reportOnly alone
+    HugePageVector<std::uint32_t> pattern_;  // pattern ending at each state, or noPattern;
+    HugePageVector<State> breadthFirst_;     // the states in breadth-first order: both for
+                                             // reportOnly alone
     Reports reported_;
     struct PatternFacts {
         std::uint32_t length;

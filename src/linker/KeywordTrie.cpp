@@ -3,6 +3,7 @@
 #include "SideBySide.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace LinkEngineDetail {
 namespace {
@@ -13,15 +14,6 @@ std::uint64_t eightBytesAt(std::string_view p, std::size_t offset) {
     for (std::size_t i = 0; i < 8; ++i)
         key = key << 8 | (offset + i < p.size() ? static_cast<unsigned char>(p[offset + i]) : 0u);
     return key;
-}
-
-// How many threads build a table of `patterns` patterns: `asked` if it is not 0; else one for
-// a table too small to gain from more (a thread's start costs tens of microseconds), and as
-// many as the machine runs at once for a large one.
-std::size_t buildThreads(std::size_t patterns, std::size_t asked) {
-    constexpr std::size_t worthSplitting = 1 << 16;
-    if (asked != 0) return asked;
-    return patterns < worthSplitting ? 1 : threadsFor(patterns * 64, 0);
 }
 
 struct SortItem {
@@ -94,6 +86,12 @@ std::vector<std::uint32_t> sortedOrder(std::span<const std::string_view> pattern
     std::vector<std::uint32_t> order(items.size());
     for (std::size_t i = 0; i < items.size(); ++i) order[i] = items[i].index;
     return order;
+}
+
+std::size_t buildThreads(std::size_t patterns, std::size_t asked) {
+    constexpr std::size_t worthSplitting = 1 << 16;
+    if (asked != 0) return asked;
+    return patterns < worthSplitting ? 1 : threadsFor(patterns * 64, 0);
 }
 
 namespace {
@@ -178,12 +176,19 @@ KeywordTrie buildKeywordTrie(std::span<const std::string_view> patterns, const s
         }
     }
 
+    // Not zeroed first: each part writes its own states in full (the root's are written
+    // here), so that the threads that fill the arrays are the ones that fault their pages in.
     KeywordTrie trie;
-    std::vector<TrieState> parent(states, 0);
-    std::vector<std::uint8_t> label(states, 0);
-    trie.pattern.assign(states, KeywordTrie::noPattern);
-    trie.nodes.assign(states, TrieNode{0, 0, 0, 0, 0, 0});
+    HugePageVector<TrieState>& parent = trie.parent;
+    parent.resize(states);
+    const std::unique_ptr<std::uint8_t[]> label(new std::uint8_t[states]);
+    trie.pattern.resize(states);
+    trie.nodes.resize(states);
     trie.breadthFirst.resize(states);  // the states ordered by depth, then number
+    parent[0] = 0;
+    label[0] = 0;
+    trie.pattern[0] = KeywordTrie::noPattern;
+    trie.nodes[0] = TrieNode{0, 0, 0, 0, 0, 0};
     trie.breadthFirst[0] = 0;
 
     // Depth first: `path` holds the states of the pattern before, by depth. The root's
@@ -201,7 +206,8 @@ KeywordTrie buildKeywordTrie(std::span<const std::string_view> patterns, const s
                 const TrieState s = made++;
                 parent[s] = path.back();
                 label[s] = classOfByte[static_cast<unsigned char>(p[d])];
-                trie.nodes[s].shortDepth = static_cast<std::uint8_t>(std::min<std::size_t>(d + 1, 255));
+                trie.pattern[s] = KeywordTrie::noPattern;
+                trie.nodes[s] = TrieNode{0, 0, 0, 0, 0, static_cast<std::uint8_t>(std::min<std::size_t>(d + 1, 255))};
                 trie.breadthFirst[place[d + 1]++] = s;
                 if (d > 0) ++trie.nodes[parent[s]].children;
                 path.push_back(s);
@@ -212,22 +218,31 @@ KeywordTrie buildKeywordTrie(std::span<const std::string_view> patterns, const s
     for (std::size_t i = 0; i < order.size(); ++i) trie.nodes[0].children += shared[i] == 0 ? 1 : 0;
 
     // Edges: each state's children together, placed by counts, then sorted by class. The
-    // failure link stands in as the count of the edges placed so far.
-    std::uint32_t edges = 0;
-    for (TrieNode& node : trie.nodes) {
-        node.firstEdge = edges;
-        edges += node.children;
+    // failure link stands in as the count of the edges placed so far. A state's children lie
+    // in its part (the root's apart, the states of depth 1), so each part's edges follow
+    // those of the parts before, and the parts are placed side by side.
+    const auto partStates = [&](std::size_t k) {
+        return std::pair<TrieState, TrieState>{parts[k].firstState,
+                                               k + 1 < parts.size() ? parts[k + 1].firstState : static_cast<TrieState>(states)};
+    };
+    std::vector<std::uint32_t> partEdges(parts.size() + 1, 0);
+    partEdges[0] = trie.nodes[0].children;
+    runSideBySide(parts.size(), threads, [&](std::size_t k) {
+        const auto [begin, end] = partStates(k);
+        std::uint32_t edges = 0;
+        for (TrieState s = begin; s < end; ++s) edges += trie.nodes[s].children;
+        partEdges[k + 1] = edges;
+    });
+    for (std::size_t k = 0; k < parts.size(); ++k) partEdges[k + 1] += partEdges[k];
+    trie.edges.resize(partEdges.back());
+    for (std::size_t i = depthBegins[1]; i < depthBegins[2]; ++i) {
+        const TrieState s = trie.breadthFirst[i];
+        trie.edges[trie.nodes[0].fail++] = {label[s], s};
     }
-    trie.edges.resize(edges);
-    for (TrieState s = 1; s < states; ++s) {
-        TrieNode& from = trie.nodes[parent[s]];
-        trie.edges[from.firstEdge + from.fail++] = {label[s], s};
-    }
-    std::vector<std::pair<std::uint8_t, TrieState>> sorting;
-    for (TrieState s = 0; s < states; ++s) {
-        TrieNode& node = trie.nodes[s];
+    using Sorting = std::vector<std::pair<std::uint8_t, TrieState>>;
+    const auto sortEdges = [&](TrieNode& node, Sorting& sorting) {
         node.fail = 0;
-        if (node.children == 0) continue;
+        if (node.children == 0) return;
         TrieEdge* edge = trie.edges.data() + node.firstEdge;
         if (node.children > 1) {
             sorting.clear();
@@ -237,7 +252,26 @@ KeywordTrie buildKeywordTrie(std::span<const std::string_view> patterns, const s
         }
         node.firstLabel = edge->label;
         node.firstChild = edge->target;
+    };
+    {
+        Sorting sorting;
+        sortEdges(trie.nodes[0], sorting);
     }
+    runSideBySide(parts.size(), threads, [&](std::size_t k) {
+        const auto [begin, end] = partStates(k);
+        std::uint32_t edges = partEdges[k];
+        for (TrieState s = begin; s < end; ++s) {
+            trie.nodes[s].firstEdge = edges;
+            edges += trie.nodes[s].children;
+        }
+        for (TrieState s = begin; s < end; ++s) {
+            if (parent[s] == 0) continue;
+            TrieNode& from = trie.nodes[parent[s]];
+            trie.edges[from.firstEdge + from.fail++] = {label[s], s};
+        }
+        Sorting sorting;
+        for (TrieState s = begin; s < end; ++s) sortEdges(trie.nodes[s], sorting);
+    });
     for (std::uint32_t e = 0; e < trie.nodes[0].children; ++e) trie.rootChild[trie.edges[e].label] = trie.edges[e].target;
 
     // Failure links, breadth first: a state's link follows from its parent's, which is
@@ -249,7 +283,7 @@ KeywordTrie buildKeywordTrie(std::span<const std::string_view> patterns, const s
     // overlap.
     const auto linkStates = [&](std::size_t begin, std::size_t end) {
         constexpr std::size_t stage = 16;
-        const std::vector<TrieState>& byDepth = trie.breadthFirst;
+        const TrieState* const byDepth = trie.breadthFirst.data();
         TrieNode* const nodes = trie.nodes.data();
         for (std::size_t i = begin; i < end; ++i) {
             if (i + 4 * stage < end) {

@@ -73,8 +73,10 @@ struct KeywordTrie {
 
     HugePageVector<TrieNode> nodes;        // depth first
     HugePageVector<TrieEdge> edges;
-    std::vector<std::uint32_t> pattern;    // the pattern ending at each state, or noPattern
-    std::vector<TrieState> breadthFirst;   // the states ordered by depth, then number
+    HugePageVector<std::uint32_t> pattern;  // the pattern ending at each state, or noPattern
+    HugePageVector<TrieState> breadthFirst; // the states ordered by depth, then number
+    HugePageVector<TrieState> parent;       // of each state (the root's is 0); its memory,
+                                            // faulted in already, serves the automaton after
     TrieState rootChild[256] = {};         // by class; 0 where the root has no child
 
     // The goto function: the state after state s reads a byte of class c.
@@ -91,6 +93,11 @@ struct KeywordTrie {
 // them; equal ones next to each other. `threads`: 0 for as many as the machine runs at once
 // where the strings are many enough to gain from them; the result is the same with any.
 std::vector<std::uint32_t> sortedOrder(std::span<const std::string_view> strings, std::size_t threads = 0);
+
+// How many threads build a table of `patterns` patterns: `asked` if it is not 0; else one for
+// a table too small to gain from more (a thread's start costs tens of microseconds), and as
+// many as the machine runs at once for a large one.
+std::size_t buildThreads(std::size_t patterns, std::size_t asked);
 
 // `patterns` distinct and non-empty; each byte b of them is matched as class classOfByte[b].
 // `sorted`: sortedOrder(patterns) where the caller has it already, else empty. `threads` as

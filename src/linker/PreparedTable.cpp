@@ -41,7 +41,7 @@ PreparedParts::PreparedParts(KeywordList keywordList, const CodePage& codePage,
         keywordOf.push_back(static_cast<std::uint32_t>(k));
     }
     patternOf.assign(keywords.size(), noPattern);
-    const std::vector<std::uint32_t> order = sortedOrder(nonEmpty);
+    std::vector<std::uint32_t> order = sortedOrder(nonEmpty);
     for (std::size_t i = 0; i < order.size();) {
         std::size_t j = i + 1;
         std::uint32_t first = keywordOf[order[i]];
@@ -63,6 +63,10 @@ PreparedParts::PreparedParts(KeywordList keywordList, const CodePage& codePage,
     for (std::size_t i = 0; i < order.size(); ++i)
         if (i == 0 || patternOf[keywordOf[order[i]]] != patternOf[keywordOf[order[i - 1]]])
             sortedPatterns.push_back(patternOf[keywordOf[order[i]]]);
+    // What only the sort needed is let go before the automaton is made (`= {}` would keep it).
+    std::vector<std::string_view>().swap(nonEmpty);
+    std::vector<std::uint32_t>().swap(keywordOf);
+    std::vector<std::uint32_t>().swap(order);
 
     // Each pattern's keywords, ascending, counted first and then placed.
     keywordsBegin.assign(patterns.size() + 1, 0);

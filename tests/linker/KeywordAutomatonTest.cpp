@@ -70,6 +70,23 @@ Data makeData(std::uint64_t seed, std::size_t textBytes, std::size_t patternCoun
     return data;
 }
 
+// What a scan of [from, to) reports, in order of the ends, checking each report's reach and
+// that the ends come in order.
+std::vector<Occurrence> occurrencesFound(const KeywordAutomaton& automaton, const Data& data, std::size_t from, std::size_t to) {
+    std::vector<Occurrence> found;
+    automaton.scan(data.text, from, to, [&](std::uint32_t pattern, std::size_t start, std::size_t reach) {
+        found.push_back({start + data.patterns[pattern].size(), pattern, reach});
+    });
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        EXPECT_LE(found[i].reach, found[i].end - data.patterns[found[i].pattern].size());
+        if (i > 0) {
+            EXPECT_LE(found[i - 1].end, found[i].end) << "not in the order of their ends";
+        }
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
 TEST(KeywordAutomaton, ReportsEveryOccurrenceWhateverTheRows) {
     std::uint8_t identity[256];
     for (unsigned b = 0; b < 256; ++b) identity[b] = static_cast<std::uint8_t>(b);
@@ -86,21 +103,31 @@ TEST(KeywordAutomaton, ReportsEveryOccurrenceWhateverTheRows) {
         SCOPED_TRACE(budget);
         KeywordAutomaton automaton(data.patterns, identity, budget, text);
         automaton.reportAll();
-        std::vector<Occurrence> found;
-        automaton.scan(text, from, to, [&](std::uint32_t pattern, std::size_t start, std::size_t reach) {
-            found.push_back({start + data.patterns[pattern].size(), pattern, reach});
-        });
-        for (std::size_t i = 0; i < found.size(); ++i) {
-            ASSERT_LE(found[i].reach, found[i].end - data.patterns[found[i].pattern].size());
-            if (i > 0) {
-                ASSERT_LE(found[i - 1].end, found[i].end) << "not in the order of their ends";
-            }
-        }
-        std::sort(found.begin(), found.end());
-        EXPECT_TRUE(found == expected);
+        EXPECT_TRUE(occurrencesFound(automaton, data, from, to) == expected);
 
         const std::size_t firstEnd = automaton.findReport(text, from, to, [](std::size_t, std::size_t) { return true; }) + 1;
         EXPECT_EQ(firstEnd, expected.front().end);
+    }
+}
+
+// The report records are made on several threads for a large table, depth by depth and in
+// ranges of states, with the same reports whatever their number (one where the table is
+// small, as in the test above): here forced. Patterns past 255 bytes, one the end of another,
+// have states deeper than the nodes tell apart.
+TEST(KeywordAutomaton, ReportsTheSameWithAnyThreads) {
+    std::uint8_t identity[256];
+    for (unsigned b = 0; b < 256; ++b) identity[b] = static_cast<std::uint8_t>(b);
+    Data data = makeData(11, 40000, 20000, 60);
+    for (const std::size_t length : {300, 280, 256})
+        data.owned.push_back(data.text.substr(20000 - length, length));
+    data.patterns.assign(data.owned.begin(), data.owned.end());
+    const std::size_t from = 0, to = data.text.size();
+    const std::vector<Occurrence> expected = occurrencesByLookup(data.text, data.patterns, from, to);
+    for (std::size_t threads = 2; threads <= 4; ++threads) {
+        SCOPED_TRACE(threads);
+        KeywordAutomaton automaton(data.patterns, identity, 16 << 10, data.text);
+        automaton.reportAll(threads);
+        EXPECT_TRUE(occurrencesFound(automaton, data, from, to) == expected);
     }
 }
 

@@ -291,6 +291,11 @@ void KeywordAutomaton::setReports(Wanted&& wanted) {
         }
         if (s + ahead < nodes_.size() && reportLink[s + ahead] != noState)
             __builtin_prefetch(&reportLink[nodes_[reportLink[s + ahead]].fail]);
+        // What a step into a child reads tells whether the child reports (see nextOffRows).
+        Node& node = nodes_[s];
+        const auto withFlag = [&](State t) { return flagged(t & ~reportsFlag); };
+        if (node.children > 0) node.firstChild = withFlag(node.firstChild);
+        for (std::uint32_t e = node.firstEdge; e < node.firstEdge + node.children; ++e) edges_[e].target = withFlag(edges_[e].target);
         const State r = reportLink[s];
         if (r == noState) continue;
         const std::uint8_t depth = nodes_[s].shortDepth;
@@ -298,8 +303,9 @@ void KeywordAutomaton::setReports(Wanted&& wanted) {
         reported_[recordOf(s)] = {pattern_[r], next != noState ? recordOf(next) : 0,
                                   depth < 255 ? depth : static_cast<std::uint32_t>(maxPatternLength_)};
     }
-    // A row entry's flag is that of the state it names.
+    // A row entry's flag is that of the state it names, and so is each of the root's steps.
     for (std::size_t e = 0; e < rowEntries_; ++e) setEntry(e, rowTarget(e));
+    for (std::size_t c = 0; c < classes_; ++c) rootNext_[c] = flagged(rootNext_[c] & ~reportsFlag);
 }
 
 }  // namespace LinkEngineDetail

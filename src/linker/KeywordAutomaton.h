@@ -278,7 +278,7 @@ private:
         }
         // The class from what the walk keeps anyway, so that the code need not be.
         const State next = nextOffRows(s, classOfCode(static_cast<std::uint32_t>(at - std::uint64_t{s} * rowWidth)));
-        return {next, reportsSomething(next) ? 1u : 0u};
+        return {next & ~reportsFlag, next >> 31};
     }
 
     // On a large table (wide rows), whose states lie far beyond the caches, a walk that has
@@ -303,16 +303,24 @@ private:
         const Step next = narrow_ ? step<true>(s, code) : step<false>(s, code);
         return next.state | next.reports << 31;
     }
-    State child(State s, std::uint8_t c) const;  // noState when there is none; a call, so
-                                                 // that the walks' loop stays small
+    // A row's entry as a state with reportsFlag.
+    State flaggedRowTarget(std::size_t i) const {
+        if (!narrow_) return entry<false>(i);
+        const std::uint32_t e = entry<true>(i);
+        return (e & ((State{1} << flagShift<true>) - 1)) | (e >> flagShift<true>) << 31;
+    }
+    State child(State s, std::uint8_t c) const;  // with reportsFlag; noState when there is
+                                                 // none; a call, so that the walks' loop stays small
     // Where no row has the step (a state without a row, or a class beyond the rows'): the
     // state's first edge (most deep states have one), then the others, then the same from
-    // its failure link, down to a row that has it or the root. Kept in the header so that it
-    // inlines into the walks' loop: a call there would keep the walks' states in memory
-    // instead of registers.
+    // its failure link, down to a row that has it or the root. The state comes with
+    // reportsFlag: a node's first child, an edge's target and the root's steps carry it, as
+    // row entries do, so that a step needs no look at the bits that flag the states that
+    // report. Kept in the header so that it inlines into the walks' loop: a call there would
+    // keep the walks' states in memory instead of registers.
     [[gnu::always_inline]] State nextOffRows(State s, std::uint8_t c) const {
         for (;; s = nodes_[s].fail) {
-            if (s < rowStates_ && c < rowWidth) return rowTarget(s * rowWidth + c);
+            if (s < rowStates_ && c < rowWidth) return flaggedRowTarget(s * rowWidth + c);
             if (s == 0) return rootNext_[c];
             const Node& node = nodes_[s];
             if (c == node.firstLabel && node.children > 0) return node.firstChild;
@@ -368,7 +376,7 @@ private:
 
     std::uint32_t byteCode_[256];  // see offRows
     std::size_t classes_ = 0;
-    State rootNext_[256] = {};     // the root's step by each class
+    State rootNext_[256] = {};     // the root's step by each class, with reportsFlag
     HugePageVector<Node> nodes_;
     HugePageVector<TrieEdge> edges_;
     std::vector<std::uint32_t> pattern_;  // pattern ending at each state, or noPattern;

@@ -246,14 +246,15 @@ KeywordAutomaton::Reports KeywordAutomaton::withoutPatterns(const std::uint64_t*
         for (const std::uint32_t s : path) kept[s] = found;
         return found;
     };
-    Reports without(reported_.size(), Reported{noPattern, 0, 0});
+    Reports without(reported_.size(), Reported{noPattern, 0, 0, 0, 0});
     for (std::uint32_t s = 1; s < reported_.size(); ++s) {
         const Reported& own = reported_[s];
         const std::uint32_t head = !isLeftOut(own.pattern) ? s : firstKept(own.next);
         if (head == 0)
-            without[s] = {noPattern, 0, own.lookBack};
+            without[s] = {noPattern, 0, 0, 0, own.shortDepth};
         else
-            without[s] = {reported_[head].pattern, firstKept(reported_[head].next), own.lookBack};
+            without[s] = {reported_[head].pattern, firstKept(reported_[head].next), reported_[head].tag,
+                          reported_[head].shortLength, own.shortDepth};
     }
     return without;
 }
@@ -278,7 +279,7 @@ void KeywordAutomaton::setReports(Wanted&& wanted) {
         reportWords_[s / 64].bits |= std::uint64_t{1} << (s % 64);
         ++records;
     }
-    reported_.assign(records, Reported{noPattern, 0, 0});
+    reported_.assign(records, Reported{noPattern, 0, 0, 0, 0});
     reported_.shrink_to_fit();  // a table's other choice of patterns may have had more
     // The states in order, but what each one's report link leads to lies anywhere: asked
     // for some states ahead, in two stages (the link's node and pattern, then the link
@@ -289,8 +290,10 @@ void KeywordAutomaton::setReports(Wanted&& wanted) {
             __builtin_prefetch(&nodes_[reportLink[s + 2 * ahead]]);
             __builtin_prefetch(&pattern_[reportLink[s + 2 * ahead]]);
         }
-        if (s + ahead < nodes_.size() && reportLink[s + ahead] != noState)
+        if (s + ahead < nodes_.size() && reportLink[s + ahead] != noState) {
             __builtin_prefetch(&reportLink[nodes_[reportLink[s + ahead]].fail]);
+            __builtin_prefetch(&patterns_[pattern_[reportLink[s + ahead]]]);
+        }
         // What a step into a child reads tells whether the child reports (see nextOffRows).
         Node& node = nodes_[s];
         const auto withFlag = [&](State t) { return flagged(t & ~reportsFlag); };
@@ -298,10 +301,10 @@ void KeywordAutomaton::setReports(Wanted&& wanted) {
         for (std::uint32_t e = node.firstEdge; e < node.firstEdge + node.children; ++e) edges_[e].target = withFlag(edges_[e].target);
         const State r = reportLink[s];
         if (r == noState) continue;
-        const std::uint8_t depth = nodes_[s].shortDepth;
         const State next = reportLink[nodes_[r].fail];
-        reported_[recordOf(s)] = {pattern_[r], next != noState ? recordOf(next) : 0,
-                                  depth < 255 ? depth : static_cast<std::uint32_t>(maxPatternLength_)};
+        const PatternFacts& facts = patterns_[pattern_[r]];
+        reported_[recordOf(s)] = {pattern_[r], next != noState ? recordOf(next) : 0, facts.tag,
+                                  std::min(facts.length, longLength), node.shortDepth};
     }
     // A row entry's flag is that of the state it names, and so is each of the root's steps.
     for (std::size_t e = 0; e < rowEntries_; ++e) setEntry(e, rowTarget(e));

@@ -62,8 +62,8 @@ public:
 
     std::size_t patternCount() const { return patterns_.size(); }
     std::size_t patternLength(std::uint32_t pattern) const { return patterns_[pattern].length; }
-    // A number that the owner keeps with each pattern (0 until set), beside the pattern's
-    // length: where a scan reports many patterns of a large table, one look then gives both.
+    // A number that the owner keeps with each pattern (0 until set). Set before reportAll or
+    // reportOnly: the report records carry it, so that a scan hands it with each occurrence.
     std::uint32_t tag(std::uint32_t pattern) const { return patterns_[pattern].tag; }
     void setTag(std::uint32_t pattern, std::uint32_t tag) { patterns_[pattern].tag = tag; }
 
@@ -73,12 +73,18 @@ public:
     // Chooses every pattern, for good: what only reportOnly needs is let go.
     void reportAll();
 
-    // Calls found(pattern, start, reach) for every occurrence of a chosen pattern whose last
+    // An occurrence as a scan reports it: its pattern and the pattern's tag, [start, end),
+    // and `reach`: where the text's longest suffix that is still a trie path begins, or
+    // earlier; no occurrence reported from here on starts before it.
+    struct Occurrence {
+        std::uint32_t pattern, tag;
+        std::size_t start, end, reach;
+    };
+
+    // Calls found(const Occurrence&) for every occurrence of a chosen pattern whose last
     // byte lies in [from, to), in the order of their ends; for one pattern that is the order
     // of their starts. The scan looks back from `from` as far as the longest pattern, so it
-    // reports what a scan from the text's start would. `reach` is where the text's longest
-    // suffix that is still a trie path begins, or earlier: no occurrence reported from here
-    // on starts before it.
+    // reports what a scan from the text's start would.
     //
     // A scan is a chain of dependent lookups, each likely to miss the cache, so the text is
     // cut into runs of neighbouring blocks that several walks go through side by side, one
@@ -93,16 +99,21 @@ public:
     }
 
     // What a state that reports something reports: the first pattern on its chain of failure
-    // links (itself first) that scans report, the record of the next state on that chain
-    // with one (0: none), and how far back from the walk's position the state's path
-    // reaches, or further: one look for each report. Only the states that report have a
+    // links (itself first) that scans report, with its tag and length, the record of the
+    // next state on that chain with one (0: none), and how far back from the walk's position
+    // the state's path reaches, or further: one look for each report, one line (16 bytes,
+    // aligned), with no look at the pattern's facts. Only the states that report have a
     // record (recordOf), so that a large table's records take a fraction of its states'
     // memory and lie closer together; record 0 is no state's.
     struct Reported {
         std::uint32_t pattern;  // noPattern if the state reports nothing
         std::uint32_t next;
-        std::uint32_t lookBack;
+        std::uint32_t tag;
+        std::uint32_t shortLength : 24;  // the pattern's length, or longLength for that and more
+        std::uint32_t shortDepth : 8;    // the state's depth, or 255 for that and more
     };
+    static constexpr std::uint32_t longLength = (1u << 24) - 1;
+    static_assert(sizeof(Reported) == 16);
     using Reports = HugePageVector<Reported>;
     const Reported* reports() const { return reported_.data(); }  // every chosen pattern's
     // The record of a state that reports: 1 + the number of such states before it.
@@ -175,10 +186,10 @@ public:
             else sideBySide(std::false_type{});
             const Reported* const reported = reportsNow();
             for (std::size_t w = 0; w < walks; ++w) {
-                // Where a state's record lies (the count beside its bit), the record, and
-                // then the length of its pattern are likely not in the cache: each is asked
-                // for some notes before the next needs it, so they are there by then. Each
-                // note's state is first turned into its record, once.
+                // Where a state's record lies (the count beside its bit) and the record are
+                // likely not in the cache: each is asked for some notes before the next
+                // needs it, so they are there by then. Each note's state is first turned
+                // into its record, once.
                 constexpr std::ptrdiff_t lookAhead = 16;
                 Hit* const walkNotes = notes.get() + w * (block + 1);
                 for (Hit* h = walkNotes; h != hits[w]; ++h) {
@@ -186,10 +197,7 @@ public:
                     h->state = recordOf(h->state);
                 }
                 for (const Hit* h = walkNotes; h != hits[w]; ++h) {
-                    if (hits[w] - h > lookAhead) {
-                        __builtin_prefetch(&reported[h[lookAhead].state]);
-                        __builtin_prefetch(&patterns_[reported[h[lookAhead / 2].state].pattern]);
-                    }
+                    if (hits[w] - h > lookAhead) __builtin_prefetch(&reported[h[lookAhead].state]);
                     reportRecord(&reported[h->state], begin[w] + h->offset, found, reported);
                 }
                 walk(bytes, state[w], begin[w] + together, end[w], found, reported);
@@ -342,7 +350,14 @@ private:
     // Where the path of `state`, reached with byte i, begins, or earlier.
     std::size_t reachOf(State state, std::size_t i) const { return reachOf(reported_[recordOf(state)], i); }
     // The same from a record of the state's, which a report has in hand.
-    static std::size_t reachOf(const Reported& r, std::size_t i) { return i + 1 >= r.lookBack ? i + 1 - r.lookBack : 0; }
+    std::size_t reachOf(const Reported& r, std::size_t i) const {
+        const std::size_t lookBack = r.shortDepth < 255 ? r.shortDepth : maxPatternLength_;
+        return i + 1 >= lookBack ? i + 1 - lookBack : 0;
+    }
+    // The record's pattern's length.
+    std::size_t lengthOf(const Reported& r) const {
+        return r.shortLength < longLength ? r.shortLength : patterns_[r.pattern].length;
+    }
 
     // Reports the occurrences that end with byte i, where the walk reached `state`.
     template <class Found>
@@ -355,7 +370,7 @@ private:
         if (r->pattern == noPattern) return;  // all left out
         const std::size_t reach = reachOf(*r, i);
         for (;;) {
-            found(r->pattern, i + 1 - patterns_[r->pattern].length, reach);
+            found(Occurrence{r->pattern, r->tag, i + 1 - lengthOf(*r), i + 1, reach});
             if (r->next == 0) return;
             r = &reported[r->next];
         }

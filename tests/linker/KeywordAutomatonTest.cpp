@@ -85,10 +85,13 @@ TEST(KeywordAutomaton, ReportsEveryOccurrenceWhateverTheRows) {
     for (const std::size_t budget : budgets) {
         SCOPED_TRACE(budget);
         KeywordAutomaton automaton(data.patterns, identity, budget, text);
+        for (std::uint32_t p = 0; p < data.patterns.size(); ++p) automaton.setTag(p, p * 7 + 1);
         automaton.reportAll();
         std::vector<Occurrence> found;
-        automaton.scan(text, from, to, [&](std::uint32_t pattern, std::size_t start, std::size_t reach) {
-            found.push_back({start + data.patterns[pattern].size(), pattern, reach});
+        automaton.scan(text, from, to, [&](const KeywordAutomaton::Occurrence& o) {
+            ASSERT_EQ(o.tag, o.pattern * 7 + 1);
+            ASSERT_EQ(o.end - o.start, data.patterns[o.pattern].size());
+            found.push_back({o.end, o.pattern, o.reach});
         });
         for (std::size_t i = 0; i < found.size(); ++i) {
             ASSERT_LE(found[i].reach, found[i].end - data.patterns[found[i].pattern].size());

@@ -101,10 +101,18 @@ KeywordAutomaton::KeywordAutomaton(std::span<const std::string_view> patterns, c
     for (std::size_t c = 0; c < classes_; ++c) rootNext_[c] = trie.rootChild[c];
     const std::size_t rowClasses = std::min(classes_, rowWidth);
     // As many rows of 16-bit entries as the budget allows, or of 32-bit ones, whichever
-    // is chosen below; the rows of both are made.
+    // is chosen below; the rows of both are made. The choice weighs the two at the budget;
+    // 32-bit ones, once chosen, get up to four times as much on a table of many states (a
+    // byte a state): there a step without a row nearly always misses the cache, and more
+    // rows, in the caches or not, spared more of those than they cost (a million keywords
+    // over article-like text: about 3% less scan time with 14 MiB of rows than with 4).
     const std::size_t wideRowStates = std::clamp<std::size_t>(rowBudgetBytes / (rowWidth * sizeof(WideEntry)), 1, states);
-    std::size_t rowStates = std::max(wideRowStates, std::clamp<std::size_t>(rowBudgetBytes / (rowWidth * sizeof(NarrowEntry)), 1,
-                                                                            std::min<std::size_t>(states, narrowTargetLimit)));
+    const std::size_t wideBudget =
+        std::clamp(states, rowBudgetBytes, rowBudgetBytes <= SIZE_MAX / 4 ? 4 * rowBudgetBytes : rowBudgetBytes);
+    const std::size_t wideRowStatesIfChosen = std::clamp<std::size_t>(wideBudget / (rowWidth * sizeof(WideEntry)), 1, states);
+    std::size_t rowStates =
+        std::max(wideRowStatesIfChosen, std::clamp<std::size_t>(rowBudgetBytes / (rowWidth * sizeof(NarrowEntry)), 1,
+                                                                std::min<std::size_t>(states, narrowTargetLimit)));
     // The rows, made in the trie's numbering first, breadth first, for the states a scan
     // stands in most (rowOrder, most used first): a missing child leads where the failure
     // link's row leads, and a failure link is shallower, so its row (if it has one) is made
@@ -151,7 +159,7 @@ KeywordAutomaton::KeywordAutomaton(std::span<const std::string_view> patterns, c
     // 16-bit rows take half the memory of 32-bit ones, so they are chosen while they are at
     // least half as many: a large table, whose rows lead to many exits, gets 32-bit ones.
     narrow_ = 2 * narrowRowStates >= wideRowStates;
-    rowStates = narrow_ ? narrowRowStates : wideRowStates;
+    rowStates = narrow_ ? narrowRowStates : wideRowStatesIfChosen;
     // A 32-bit entry names any state: there the exits keep their depth-first places, beside
     // the states a walk goes on to from them.
     if (narrow_) markExits(rowStates);

@@ -7,7 +7,8 @@
 // memory budget allows, come first, most used first, and get a row of transitions: one entry
 // for each of the 32 classes most frequent in the sample. An entry names the state it leads
 // to and carries a flag when that state reports something, so that most bytes touch one
-// entry of a row and nothing else. Entries are 16 bits (a row is one cache line) where that
+// entry of a row and nothing else; a node's first child, an edge's target and the root's
+// steps carry the same flag. Entries are 16 bits (a row is one cache line) where that
 // leaves enough rows: the states that rows lead to are then numbered first (the ones with
 // rows, then the others), within the entry's 15 bits, and the rows are as many as leave
 // room for them; else 32 bits (a large table). The other states follow in depth-first order,
@@ -25,9 +26,9 @@
 // bytes with its states in depth-first order; the rows are made from it, and the states
 // then renumbered in place. An edge is its class and target side by side. What a state
 // reports is one record, kept only for the states that report and found by the state's rank
-// among them (counts beside the bits that flag them), and each pattern's length and its
-// owner's tag another, so that a table of a million keywords, whose reports come from all
-// over it, costs few misses of the cache per report and about 28 bytes a state.
+// among them (counts beside the bits that flag them), with its pattern's length and its
+// owner's tag in it, so that a table of a million keywords, whose reports come from all
+// over it, costs few misses of the cache per report and about 32 bytes a state.
 // There the arrays are in huge pages (HugePages.h), and the walks ask ahead for the nodes
 // and edges their next steps read (askAhead).
 #include "KeywordTrie.h"

@@ -32,8 +32,9 @@ struct SettledStretch {
     bool firstClusterClosed = true;
 };
 
-// TurnOf: std::size_t(pattern), the first keyword with the pattern, whose turn it takes; or
-// noTurn where no keyword takes it, which leaves its occurrences out.
+// TurnOf: std::size_t(occurrence), the first keyword with its pattern, whose turn it takes
+// (the pattern's tag, where the tags are those keywords); or noTurn where no keyword takes
+// it, which leaves its occurrences out.
 // MightTake: bool(start, length), whether some keyword might take the occurrence before
 // any match is chosen (protected ranges, whole words); the others are left out.
 template <class TurnOf, class MightTake>
@@ -72,15 +73,15 @@ public:
         return dominatedBits_ ? dominated_->reportsWithout() : automaton_.reports();
     }
 
-    void add(std::uint32_t pattern, std::size_t start, std::size_t reach) {
+    void add(const KeywordAutomaton::Occurrence& o) {
         // Reaches only grow, so a cluster left open over a dominated occurrence closes at the
         // next one all the same.
-        if (dominatedBits_ && DominatedPatterns::has(dominatedBits_, pattern)) return;
+        if (dominatedBits_ && DominatedPatterns::has(dominatedBits_, o.pattern)) return;
+        const std::size_t start = o.start, end = o.end, reach = o.reach;
         if (reach >= end_) closeCluster();
         reach_ = reach;
-        const std::size_t turn = turnOf_(pattern);
+        const std::size_t turn = turnOf_(o);
         if (turn == noTurn) return;
-        const std::size_t end = start + automaton_.patternLength(pattern);
         end_ = std::max(end_, end);
         if (isLarge_) {
             addToLarge({turn, start, end}, reach);

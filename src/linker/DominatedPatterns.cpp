@@ -16,9 +16,9 @@ const std::uint64_t* DominatedPatterns::bits() const {
             bytes += pattern.size();
             if (reports > 64 * bytes + (1 << 20)) break;
             std::size_t least = turnOf_[p];
-            automaton_.scan(pattern, 0, pattern.size(), [&](std::uint32_t q, std::size_t, std::size_t) {
+            automaton_.scan(pattern, 0, pattern.size(), [&](const KeywordAutomaton::Occurrence& o) {
                 ++reports;
-                if (q != p) least = std::min(least, turnOf_[q]);
+                if (o.pattern != p) least = std::min(least, turnOf_[o.pattern]);
             });
             if (least < turnOf_[p]) bits_[p / 64] |= std::uint64_t{1} << (p % 64);
         }

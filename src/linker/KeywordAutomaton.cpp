@@ -116,10 +116,18 @@ KeywordAutomaton::KeywordAutomaton(std::span<const std::string_view> patterns, c
     for (std::size_t c = 0; c < classes_; ++c) rootNext_[c] = trie.rootChild[c];
     const std::size_t rowClasses = std::min(classes_, rowWidth);
     // As many rows of 16-bit entries as the budget allows, or of 32-bit ones, whichever
-    // is chosen below; the rows of both are made.
+    // is chosen below; the rows of both are made. The choice weighs the two at the budget;
+    // 32-bit ones, once chosen, get up to four times as much on a table of many states (a
+    // byte a state): there a step without a row nearly always misses the cache, and more
+    // rows, in the caches or not, spared more of those than they cost (a million keywords
+    // over article-like text: about 3% less scan time with 14 MiB of rows than with 4).
     const std::size_t wideRowStates = std::clamp<std::size_t>(rowBudgetBytes / (rowWidth * sizeof(WideEntry)), 1, states);
-    std::size_t rowStates = std::max(wideRowStates, std::clamp<std::size_t>(rowBudgetBytes / (rowWidth * sizeof(NarrowEntry)), 1,
-                                                                            std::min<std::size_t>(states, narrowTargetLimit)));
+    const std::size_t wideBudget =
+        std::clamp(states, rowBudgetBytes, rowBudgetBytes <= SIZE_MAX / 4 ? 4 * rowBudgetBytes : rowBudgetBytes);
+    const std::size_t wideRowStatesIfChosen = std::clamp<std::size_t>(wideBudget / (rowWidth * sizeof(WideEntry)), 1, states);
+    std::size_t rowStates =
+        std::max(wideRowStatesIfChosen, std::clamp<std::size_t>(rowBudgetBytes / (rowWidth * sizeof(NarrowEntry)), 1,
+                                                                std::min<std::size_t>(states, narrowTargetLimit)));
     // The rows, made in the trie's numbering first, for the states a scan stands in most
     // (rowOrder, most used first): a missing child leads where the failure link's row leads,
     // or, where the link has no row, that of the first state with one down the chain.
@@ -187,7 +195,7 @@ KeywordAutomaton::KeywordAutomaton(std::span<const std::string_view> patterns, c
     // 16-bit rows take half the memory of 32-bit ones, so they are chosen while they are at
     // least half as many: a large table, whose rows lead to many exits, gets 32-bit ones.
     narrow_ = 2 * narrowRowStates >= wideRowStates;
-    rowStates = narrow_ ? narrowRowStates : wideRowStates;
+    rowStates = narrow_ ? narrowRowStates : wideRowStatesIfChosen;
     // A 32-bit entry names any state: there the exits keep their depth-first places, beside
     // the states a walk goes on to from them.
     if (narrow_) markExits(rowStates);
@@ -286,14 +294,15 @@ KeywordAutomaton::Reports KeywordAutomaton::withoutPatterns(const std::uint64_t*
         for (const std::uint32_t s : path) kept[s] = found;
         return found;
     };
-    Reports without(reported_.size(), Reported{noPattern, 0, 0});
+    Reports without(reported_.size(), Reported{noPattern, 0, 0, 0, 0});
     for (std::uint32_t s = 1; s < reported_.size(); ++s) {
         const Reported& own = reported_[s];
         const std::uint32_t head = !isLeftOut(own.pattern) ? s : firstKept(own.next);
         if (head == 0)
-            without[s] = {noPattern, 0, own.lookBack};
+            without[s] = {noPattern, 0, 0, 0, own.shortDepth};
         else
-            without[s] = {reported_[head].pattern, firstKept(reported_[head].next), own.lookBack};
+            without[s] = {reported_[head].pattern, firstKept(reported_[head].next), reported_[head].tag,
+                          reported_[head].shortLength, own.shortDepth};
     }
     return without;
 }
@@ -369,29 +378,39 @@ void KeywordAutomaton::setReports(Wanted&& wanted, std::size_t threadsAsked, boo
     }
     reported_.resize(records);  // each record written below
     reported_.shrink_to_fit();  // a table's other choice of patterns may have had more
-    reported_[0] = {noPattern, 0, 0};
+    reported_[0] = Reported{noPattern, 0, 0, 0, 0};
     // The states in order, but what each one's report link leads to lies anywhere: asked
     // for some states ahead, in two stages (the link's node and pattern, then the link
-    // after it).
+    // after it and the pattern's facts). Each piece writes only its own states' nodes and
+    // edges, and reads of other states' nodes read their failure links alone.
     shareOut(0, states, [&](std::size_t begin, std::size_t end) {
         constexpr std::size_t ahead = 16;
+        const auto withFlag = [&](State t) { return flagged(t & ~reportsFlag); };
         for (State s = static_cast<State>(begin); s < end; ++s) {
             if (s + 2 * ahead < end && reportLink[s + 2 * ahead] != noState) {
                 __builtin_prefetch(&nodes_[reportLink[s + 2 * ahead]]);
                 __builtin_prefetch(&pattern_[reportLink[s + 2 * ahead]]);
             }
-            if (s + ahead < end && reportLink[s + ahead] != noState)
+            if (s + ahead < end && reportLink[s + ahead] != noState) {
                 __builtin_prefetch(&reportLink[nodes_[reportLink[s + ahead]].fail]);
+                __builtin_prefetch(&patterns_[pattern_[reportLink[s + ahead]]]);
+            }
+            // What a step into a child reads tells whether the child reports (see nextOffRows).
+            Node& node = nodes_[s];
+            if (node.children > 0) node.firstChild = withFlag(node.firstChild);
+            for (std::uint32_t e = node.firstEdge; e < node.firstEdge + node.children; ++e)
+                edges_[e].target = withFlag(edges_[e].target);
             const State r = reportLink[s];
             if (r == noState) continue;
-            const std::uint8_t depth = nodes_[s].shortDepth;
             const State next = reportLink[nodes_[r].fail];
-            reported_[recordOf(s)] = {pattern_[r], next != noState ? recordOf(next) : 0,
-                                      depth < 255 ? depth : static_cast<std::uint32_t>(maxPatternLength_)};
+            const PatternFacts& facts = patterns_[pattern_[r]];
+            reported_[recordOf(s)] = {pattern_[r], next != noState ? recordOf(next) : 0, facts.tag,
+                                      std::min(facts.length, longLength), node.shortDepth};
         }
     });
-    // A row entry's flag is that of the state it names.
+    // A row entry's flag is that of the state it names, and so is each of the root's steps.
     for (std::size_t e = 0; e < rowEntries_; ++e) setEntry(e, rowTarget(e));
+    for (std::size_t c = 0; c < classes_; ++c) rootNext_[c] = flagged(rootNext_[c] & ~reportsFlag);
 }
 
 }  // namespace LinkEngineDetail

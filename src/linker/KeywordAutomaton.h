@@ -7,7 +7,8 @@
 // memory budget allows, come first, most used first, and get a row of transitions: one entry
 // for each of the 32 classes most frequent in the sample. An entry names the state it leads
 // to and carries a flag when that state reports something, so that most bytes touch one
-// entry of a row and nothing else. Entries are 16 bits (a row is one cache line) where that
+// entry of a row and nothing else; a node's first child, an edge's target and the root's
+// steps carry the same flag. Entries are 16 bits (a row is one cache line) where that
 // leaves enough rows: the states that rows lead to are then numbered first (the ones with
 // rows, then the others), within the entry's 15 bits, and the rows are as many as leave
 // room for them; else 32 bits (a large table). The other states follow in depth-first order,
@@ -25,9 +26,9 @@
 // bytes with its states in depth-first order; the rows are made from it, and the states
 // then renumbered in place. An edge is its class and target side by side. What a state
 // reports is one record, kept only for the states that report and found by the state's rank
-// among them (counts beside the bits that flag them), and each pattern's length and its
-// owner's tag another, so that a table of a million keywords, whose reports come from all
-// over it, costs few misses of the cache per report and about 28 bytes a state.
+// among them (counts beside the bits that flag them), with its pattern's length and its
+// owner's tag in it, so that a table of a million keywords, whose reports come from all
+// over it, costs few misses of the cache per report and about 32 bytes a state.
 // There the arrays are in huge pages (HugePages.h), and the walks ask ahead for the nodes
 // and edges their next steps read (askAhead).
 #include "KeywordTrie.h"
@@ -62,8 +63,8 @@ public:
 
     std::size_t patternCount() const { return patterns_.size(); }
     std::size_t patternLength(std::uint32_t pattern) const { return patterns_[pattern].length; }
-    // A number that the owner keeps with each pattern (0 until set), beside the pattern's
-    // length: where a scan reports many patterns of a large table, one look then gives both.
+    // A number that the owner keeps with each pattern (0 until set). Set before reportAll or
+    // reportOnly: the report records carry it, so that a scan hands it with each occurrence.
     std::uint32_t tag(std::uint32_t pattern) const { return patterns_[pattern].tag; }
     void setTag(std::uint32_t pattern, std::uint32_t tag) { patterns_[pattern].tag = tag; }
 
@@ -74,12 +75,18 @@ public:
     // buildKeywordTrie: the records are the same with any number.
     void reportAll(std::size_t threads = 0);
 
-    // Calls found(pattern, start, reach) for every occurrence of a chosen pattern whose last
+    // An occurrence as a scan reports it: its pattern and the pattern's tag, [start, end),
+    // and `reach`: where the text's longest suffix that is still a trie path begins, or
+    // earlier; no occurrence reported from here on starts before it.
+    struct Occurrence {
+        std::uint32_t pattern, tag;
+        std::size_t start, end, reach;
+    };
+
+    // Calls found(const Occurrence&) for every occurrence of a chosen pattern whose last
     // byte lies in [from, to), in the order of their ends; for one pattern that is the order
     // of their starts. The scan looks back from `from` as far as the longest pattern, so it
-    // reports what a scan from the text's start would. `reach` is where the text's longest
-    // suffix that is still a trie path begins, or earlier: no occurrence reported from here
-    // on starts before it.
+    // reports what a scan from the text's start would.
     //
     // A scan is a chain of dependent lookups, each likely to miss the cache, so the text is
     // cut into runs of neighbouring blocks that several walks go through side by side, one
@@ -94,16 +101,21 @@ public:
     }
 
     // What a state that reports something reports: the first pattern on its chain of failure
-    // links (itself first) that scans report, the record of the next state on that chain
-    // with one (0: none), and how far back from the walk's position the state's path
-    // reaches, or further: one look for each report. Only the states that report have a
+    // links (itself first) that scans report, with its tag and length, the record of the
+    // next state on that chain with one (0: none), and how far back from the walk's position
+    // the state's path reaches, or further: one look for each report, one line (16 bytes,
+    // aligned), with no look at the pattern's facts. Only the states that report have a
     // record (recordOf), so that a large table's records take a fraction of its states'
     // memory and lie closer together; record 0 is no state's.
     struct Reported {
         std::uint32_t pattern;  // noPattern if the state reports nothing
         std::uint32_t next;
-        std::uint32_t lookBack;
+        std::uint32_t tag;
+        std::uint32_t shortLength : 24;  // the pattern's length, or longLength for that and more
+        std::uint32_t shortDepth : 8;    // the state's depth, or 255 for that and more
     };
+    static constexpr std::uint32_t longLength = (1u << 24) - 1;
+    static_assert(sizeof(Reported) == 16);
     using Reports = HugePageVector<Reported>;
     const Reported* reports() const { return reported_.data(); }  // every chosen pattern's
     // The record of a state that reports: 1 + the number of such states before it.
@@ -176,10 +188,10 @@ public:
             else sideBySide(std::false_type{});
             const Reported* const reported = reportsNow();
             for (std::size_t w = 0; w < walks; ++w) {
-                // Where a state's record lies (the count beside its bit), the record, and
-                // then the length of its pattern are likely not in the cache: each is asked
-                // for some notes before the next needs it, so they are there by then. Each
-                // note's state is first turned into its record, once.
+                // Where a state's record lies (the count beside its bit) and the record are
+                // likely not in the cache: each is asked for some notes before the next
+                // needs it, so they are there by then. Each note's state is first turned
+                // into its record, once.
                 constexpr std::ptrdiff_t lookAhead = 16;
                 Hit* const walkNotes = notes.get() + w * (block + 1);
                 for (Hit* h = walkNotes; h != hits[w]; ++h) {
@@ -187,10 +199,7 @@ public:
                     h->state = recordOf(h->state);
                 }
                 for (const Hit* h = walkNotes; h != hits[w]; ++h) {
-                    if (hits[w] - h > lookAhead) {
-                        __builtin_prefetch(&reported[h[lookAhead].state]);
-                        __builtin_prefetch(&patterns_[reported[h[lookAhead / 2].state].pattern]);
-                    }
+                    if (hits[w] - h > lookAhead) __builtin_prefetch(&reported[h[lookAhead].state]);
                     reportRecord(&reported[h->state], begin[w] + h->offset, found, reported);
                 }
                 walk(bytes, state[w], begin[w] + together, end[w], found, reported);
@@ -279,7 +288,7 @@ private:
         }
         // The class from what the walk keeps anyway, so that the code need not be.
         const State next = nextOffRows(s, classOfCode(static_cast<std::uint32_t>(at - std::uint64_t{s} * rowWidth)));
-        return {next, reportsSomething(next) ? 1u : 0u};
+        return {next & ~reportsFlag, next >> 31};
     }
 
     // On a large table (wide rows), whose states lie far beyond the caches, a walk that has
@@ -304,16 +313,24 @@ private:
         const Step next = narrow_ ? step<true>(s, code) : step<false>(s, code);
         return next.state | next.reports << 31;
     }
-    State child(State s, std::uint8_t c) const;  // noState when there is none; a call, so
-                                                 // that the walks' loop stays small
+    // A row's entry as a state with reportsFlag.
+    State flaggedRowTarget(std::size_t i) const {
+        if (!narrow_) return entry<false>(i);
+        const std::uint32_t e = entry<true>(i);
+        return (e & ((State{1} << flagShift<true>) - 1)) | (e >> flagShift<true>) << 31;
+    }
+    State child(State s, std::uint8_t c) const;  // with reportsFlag; noState when there is
+                                                 // none; a call, so that the walks' loop stays small
     // Where no row has the step (a state without a row, or a class beyond the rows'): the
     // state's first edge (most deep states have one), then the others, then the same from
-    // its failure link, down to a row that has it or the root. Kept in the header so that it
-    // inlines into the walks' loop: a call there would keep the walks' states in memory
-    // instead of registers.
+    // its failure link, down to a row that has it or the root. The state comes with
+    // reportsFlag: a node's first child, an edge's target and the root's steps carry it, as
+    // row entries do, so that a step needs no look at the bits that flag the states that
+    // report. Kept in the header so that it inlines into the walks' loop: a call there would
+    // keep the walks' states in memory instead of registers.
     [[gnu::always_inline]] State nextOffRows(State s, std::uint8_t c) const {
         for (;; s = nodes_[s].fail) {
-            if (s < rowStates_ && c < rowWidth) return rowTarget(s * rowWidth + c);
+            if (s < rowStates_ && c < rowWidth) return flaggedRowTarget(s * rowWidth + c);
             if (s == 0) return rootNext_[c];
             const Node& node = nodes_[s];
             if (c == node.firstLabel && node.children > 0) return node.firstChild;
@@ -335,7 +352,14 @@ private:
     // Where the path of `state`, reached with byte i, begins, or earlier.
     std::size_t reachOf(State state, std::size_t i) const { return reachOf(reported_[recordOf(state)], i); }
     // The same from a record of the state's, which a report has in hand.
-    static std::size_t reachOf(const Reported& r, std::size_t i) { return i + 1 >= r.lookBack ? i + 1 - r.lookBack : 0; }
+    std::size_t reachOf(const Reported& r, std::size_t i) const {
+        const std::size_t lookBack = r.shortDepth < 255 ? r.shortDepth : maxPatternLength_;
+        return i + 1 >= lookBack ? i + 1 - lookBack : 0;
+    }
+    // The record's pattern's length.
+    std::size_t lengthOf(const Reported& r) const {
+        return r.shortLength < longLength ? r.shortLength : patterns_[r.pattern].length;
+    }
 
     // Reports the occurrences that end with byte i, where the walk reached `state`.
     template <class Found>
@@ -348,7 +372,7 @@ private:
         if (r->pattern == noPattern) return;  // all left out
         const std::size_t reach = reachOf(*r, i);
         for (;;) {
-            found(r->pattern, i + 1 - patterns_[r->pattern].length, reach);
+            found(Occurrence{r->pattern, r->tag, i + 1 - lengthOf(*r), i + 1, reach});
             if (r->next == 0) return;
             r = &reported[r->next];
         }
@@ -369,7 +393,7 @@ private:
 
     std::uint32_t byteCode_[256];  // see offRows
     std::size_t classes_ = 0;
-    State rootNext_[256] = {};     // the root's step by each class
+    State rootNext_[256] = {};     // the root's step by each class, with reportsFlag
     HugePageVector<Node> nodes_;
     HugePageVector<TrieEdge> edges_;
     HugePageVector<std::uint32_t> pattern_;  // pattern ending at each state, or noPattern;

@@ -97,13 +97,15 @@ private:
     bool isSkipped(std::size_t keyword) const { return !skipped_.empty() && std::ranges::binary_search(skipped_, keyword); }
 
     // The first keyword with pattern p that this text does not skip, the one that settles its
-    // isolated groups; noTurn when the text skips them all.
-    std::size_t turnOf(std::uint32_t p) const {
+    // isolated groups; noTurn when the text skips them all. `tag`: p's tag in the table's
+    // automaton, where a scan has it in hand (its first keyword, where keywords are few
+    // enough for a tag).
+    std::size_t turnOf(std::uint32_t p, std::uint32_t tag) const {
         for (const auto& [pattern, turn] : turnOverrides_)
             if (pattern == p) return turn;
-        // The automaton keeps the first keyword beside the pattern's length: one look for both.
-        return keywords_.size() <= UINT32_MAX ? table_.automaton->tag(p) : table_.firstKeyword[p];
+        return keywords_.size() <= UINT32_MAX ? tag : table_.firstKeyword[p];
     }
+    std::size_t turnOf(std::uint32_t p) const { return turnOf(p, table_.automaton->tag(p)); }
 
     // An occurrence that overlaps no other one can be settled as soon as the scan has gone
     // past it, when its fate depends on nothing else: in a single-byte code page (a scan
@@ -129,11 +131,12 @@ private:
         if (!protectsBytes_ && !options_.wholeWords && !isEdge_ && turnOverrides_.empty()) {
             const KeywordAutomaton& automaton = *table_.automaton;  // its tags are the first keywords
             LinkEngineDetail::settleStretches(
-                text_, automaton, keywords_, threads, [&](std::uint32_t p) { return std::size_t{automaton.tag(p)}; },
+                text_, automaton, keywords_, threads, [](const KeywordAutomaton::Occurrence& o) { return std::size_t{o.tag}; },
                 [](std::size_t, std::size_t) { return true; }, table_.dominated.get(), onRun, whileScanning);
         } else {
             LinkEngineDetail::settleStretches(
-                text_, *table_.automaton, keywords_, threads, [this](std::uint32_t p) { return turnOf(p); },
+                text_, *table_.automaton, keywords_, threads,
+                [this](const KeywordAutomaton::Occurrence& o) { return turnOf(o.pattern, o.tag); },
                 [this](std::size_t q, std::size_t length) { return mightTake(q, length); }, nullptr, onRun,
                 whileScanning);
         }
@@ -202,7 +205,7 @@ private:
             part.count.assign(automaton.patternCount(), 0);
             part.countedFrom = start + automaton.patternLength(p);
         };
-        automaton.scan(text_, part.from, part.to, [&](std::uint32_t p, std::size_t start, std::size_t) { keep(p, start); });
+        automaton.scan(text_, part.from, part.to, [&](const KeywordAutomaton::Occurrence& o) { keep(o.pattern, o.start); });
     }
 
     // The first pass over the text, with the table's automaton, then the choice: from the
@@ -300,7 +303,7 @@ private:
                 part.kept = decltype(part.kept)();
             }
             table_.automaton->scan(text_, part.from, part.countedFrom,
-                                   [&](std::uint32_t p, std::size_t, std::size_t) { ++part.count[p]; });
+                                   [&](const KeywordAutomaton::Occurrence& o) { ++part.count[o.pattern]; });
         });
         std::vector<std::size_t> count(patterns, 0);
         for (const FirstPassPart<Offset>& part : parts)
@@ -346,8 +349,8 @@ private:
             }
             if (total > 0) {
                 automaton.reportOnly(wanted);
-                automaton.scan(text_, 0, text_.size(), [&](std::uint32_t p, std::size_t start, std::size_t) {
-                    lists[p].push_back(static_cast<Offset>(start));
+                automaton.scan(text_, 0, text_.size(), [&](const KeywordAutomaton::Occurrence& o) {
+                    lists[o.pattern].push_back(static_cast<Offset>(o.start));
                 });
             }
             for (std::uint32_t p : newPatterns) wanted[p] = false;

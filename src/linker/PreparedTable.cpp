@@ -83,12 +83,12 @@ PreparedParts::PreparedParts(KeywordList keywordList, const CodePage& codePage,
     if (!patterns.empty()) {
         automaton = std::make_unique<KeywordAutomaton>(patterns, fold, rowBudgetBytes(std::max(textBytes, sample.size())), sample,
                                                        sortedPatterns);
-        automaton->reportAll();
-        // Scans look up each reported pattern's first keyword: kept beside its length, one
-        // look gives both.
+        // Scans hand each reported pattern's first keyword with it, from the report record,
+        // which reportAll makes with the tags.
         if (keywords.size() <= UINT32_MAX)
             for (std::size_t p = 0; p < patterns.size(); ++p)
                 automaton->setTag(static_cast<std::uint32_t>(p), static_cast<std::uint32_t>(firstKeyword[p]));
+        automaton->reportAll();
         dominated = std::make_unique<DominatedPatterns>(*automaton, patterns, firstKeyword);
     }
 }

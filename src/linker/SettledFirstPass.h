@@ -117,7 +117,7 @@ void settleStretches(std::string_view text, const KeywordAutomaton& automaton, c
         ClusterSettler<TurnOf, MightTake> settler(automaton, turnOf, mightTake, s.settled, s.openStart ? s.from : 0,
                                                   dominated);
         automaton.scan(
-            text, s.from, s.to, [&](std::uint32_t p, std::size_t start, std::size_t reach) { settler.add(p, start, reach); },
+            text, s.from, s.to, [&](const KeywordAutomaton::Occurrence& o) { settler.add(o); },
             [&] { return settler.reports(); });
         settler.finish(i + 1 < stretches.size() && stretches[i + 1].openStart);
         inOrder.scanned(i);

@@ -55,7 +55,7 @@ TEST(DominatedPatterns, ReportsWithoutThemAreThePlainReportsLessTheirs) {
     std::uint8_t identity[256];
     for (unsigned b = 0; b < 256; ++b) identity[b] = static_cast<std::uint8_t>(b);
     SeededRandom random(15);
-    using Report = std::tuple<std::uint32_t, std::size_t, std::size_t>;
+    using Report = std::tuple<std::uint32_t, std::uint32_t, std::size_t, std::size_t, std::size_t>;
     for (const DominatedCase& c : dominatedCases) {
         SCOPED_TRACE(c.what);
         KeywordAutomaton automaton(c.patterns, identity, 1 << 16, "");
@@ -68,12 +68,12 @@ TEST(DominatedPatterns, ReportsWithoutThemAreThePlainReportsLessTheirs) {
             std::string text;
             while (text.size() < length) text += random.chance(80) ? letters[random.below(letters.size())] : 'x';
             std::vector<Report> expected, reported;
-            automaton.scan(text, 0, text.size(), [&](std::uint32_t p, std::size_t start, std::size_t reach) {
-                if (!DominatedPatterns::has(bits, p)) expected.emplace_back(p, start, reach);
+            automaton.scan(text, 0, text.size(), [&](const KeywordAutomaton::Occurrence& o) {
+                if (!DominatedPatterns::has(bits, o.pattern)) expected.emplace_back(o.pattern, o.tag, o.start, o.end, o.reach);
             });
             automaton.scan(
                 text, 0, text.size(),
-                [&](std::uint32_t p, std::size_t start, std::size_t reach) { reported.emplace_back(p, start, reach); },
+                [&](const KeywordAutomaton::Occurrence& o) { reported.emplace_back(o.pattern, o.tag, o.start, o.end, o.reach); },
                 [&] { return dominated.reportsWithout(); });
             EXPECT_EQ(reported, expected) << "text of " << length << " bytes";
         }

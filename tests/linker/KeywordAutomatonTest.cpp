@@ -74,8 +74,11 @@ Data makeData(std::uint64_t seed, std::size_t textBytes, std::size_t patternCoun
 // that the ends come in order.
 std::vector<Occurrence> occurrencesFound(const KeywordAutomaton& automaton, const Data& data, std::size_t from, std::size_t to) {
     std::vector<Occurrence> found;
-    automaton.scan(data.text, from, to, [&](std::uint32_t pattern, std::size_t start, std::size_t reach) {
-        found.push_back({start + data.patterns[pattern].size(), pattern, reach});
+    // Each occurrence comes with its pattern's tag, which the tests set to pattern * 7 + 1.
+    automaton.scan(data.text, from, to, [&](const KeywordAutomaton::Occurrence& o) {
+        EXPECT_EQ(o.tag, o.pattern * 7 + 1);
+        EXPECT_EQ(o.end - o.start, data.patterns[o.pattern].size());
+        found.push_back({o.end, o.pattern, o.reach});
     });
     for (std::size_t i = 0; i < found.size(); ++i) {
         EXPECT_LE(found[i].reach, found[i].end - data.patterns[found[i].pattern].size());
@@ -102,6 +105,7 @@ TEST(KeywordAutomaton, ReportsEveryOccurrenceWhateverTheRows) {
     for (const std::size_t budget : budgets) {
         SCOPED_TRACE(budget);
         KeywordAutomaton automaton(data.patterns, identity, budget, text);
+        for (std::uint32_t p = 0; p < data.patterns.size(); ++p) automaton.setTag(p, p * 7 + 1);
         automaton.reportAll();
         EXPECT_TRUE(occurrencesFound(automaton, data, from, to) == expected);
 
@@ -126,6 +130,7 @@ TEST(KeywordAutomaton, ReportsTheSameWithAnyThreads) {
     for (std::size_t threads = 2; threads <= 4; ++threads) {
         SCOPED_TRACE(threads);
         KeywordAutomaton automaton(data.patterns, identity, 16 << 10, data.text);
+        for (std::uint32_t p = 0; p < data.patterns.size(); ++p) automaton.setTag(p, p * 7 + 1);
         automaton.reportAll(threads);
         EXPECT_TRUE(occurrencesFound(automaton, data, from, to) == expected);
     }

@@ -60,17 +60,6 @@ std::vector<State> rowStateOrder(const KeywordTrie& trie, const std::uint8_t (&c
     return order;
 }
 
-// Calls work(from, to) for pieces that make up [begin, end), side by side on up to `threads`
-// threads: as many as leave each at least `piece` items, since a thread's start costs tens of
-// microseconds.
-template <class Work>
-void inPieces(std::size_t begin, std::size_t end, std::size_t threads, std::size_t piece, const Work& work) {
-    const std::size_t pieces = std::min(threads, (end - begin) / piece + 1);
-    if (pieces == 1) return work(begin, end);
-    runSideBySide(pieces, pieces, [&](std::size_t k) {
-        work(begin + (end - begin) * k / pieces, begin + (end - begin) * (k + 1) / pieces);
-    });
-}
 
 }  // namespace
 
@@ -238,7 +227,7 @@ KeywordAutomaton::KeywordAutomaton(std::span<const std::string_view> patterns, c
         for (State n = 0; n < firstOther; ++n) std::tie(nodes_[n], pattern_[n]) = aside[n];
     }
     // The links to other states, in pieces side by side on a large table.
-    const std::size_t threads = buildThreads(patterns.size(), 0), piece = 1 << 16;
+    const std::size_t threads = buildThreads(patterns.size(), 0), piece = buildPiece(0);
     inPieces(0, states, threads, piece, [&](std::size_t begin, std::size_t end) {
         for (std::size_t s = begin; s < end; ++s) {
             nodes_[s].fail = numberOf[nodes_[s].fail];
@@ -310,11 +299,10 @@ KeywordAutomaton::Reports KeywordAutomaton::withoutPatterns(const std::uint64_t*
 template <class Wanted>
 void KeywordAutomaton::setReports(Wanted&& wanted, std::size_t threadsAsked, bool forGood) {
     // A large table's states are shared out among the machine's threads, with the same result
-    // whatever their number: a piece is worth a thread's start (tens of microseconds) from
-    // 64 Ki states on, or wherever the threads are asked for.
+    // whatever their number.
     const std::size_t states = nodes_.size();
     const std::size_t threads = buildThreads(patterns_.size(), threadsAsked);
-    const std::size_t piece = threadsAsked != 0 ? 1 : 1 << 16;
+    const std::size_t piece = buildPiece(threadsAsked);
     const auto shareOut = [&](std::size_t begin, std::size_t end, const auto& work) { inPieces(begin, end, threads, piece, work); };
 
     // A state's report link: the nearest state on its chain of failure links (itself first)

@@ -88,6 +88,8 @@ std::vector<std::uint32_t> sortedOrder(std::span<const std::string_view> pattern
     return order;
 }
 
+std::size_t buildPiece(std::size_t asked) { return asked != 0 ? 1 : 1 << 16; }
+
 std::size_t buildThreads(std::size_t patterns, std::size_t asked) {
     constexpr std::size_t worthSplitting = 1 << 16;
     if (asked != 0) return asked;
@@ -299,20 +301,8 @@ KeywordTrie buildKeywordTrie(std::span<const std::string_view> patterns, const s
             nodes[s].fail = trie.next(nodes[parent[s]].fail, label[s]);
         }
     };
-    // A depth is split where a piece is worth a thread's start (tens of microseconds), or
-    // wherever it can be when the threads are asked for.
-    const std::size_t piece = threadsAsked != 0 ? 1 : 1 << 16;
-    for (std::size_t d = 2; d + 1 < depthBegins.size(); ++d) {  // the root and its children link to the root
-        const std::size_t begin = depthBegins[d], end = depthBegins[d + 1];
-        const std::size_t pieces = std::min(threads, (end - begin) / piece + 1);
-        if (pieces == 1) {
-            linkStates(begin, end);
-            continue;
-        }
-        runSideBySide(pieces, pieces, [&](std::size_t k) {
-            linkStates(begin + (end - begin) * k / pieces, begin + (end - begin) * (k + 1) / pieces);
-        });
-    }
+    for (std::size_t d = 2; d + 1 < depthBegins.size(); ++d)  // the root and its children link to the root
+        inPieces(depthBegins[d], depthBegins[d + 1], threads, buildPiece(threadsAsked), linkStates);
     return trie;
 }
 

@@ -98,6 +98,10 @@ std::vector<std::uint32_t> sortedOrder(std::span<const std::string_view> strings
 // a table too small to gain from more (a thread's start costs tens of microseconds), and as
 // many as the machine runs at once for a large one.
 std::size_t buildThreads(std::size_t patterns, std::size_t asked);
+// The fewest states (or other items) of one of the build's passes worth a thread of their
+// own: a thread's start costs tens of microseconds. One where threads are asked for, so that
+// small tables take the split paths too.
+std::size_t buildPiece(std::size_t asked);
 
 // `patterns` distinct and non-empty; each byte b of them is matched as class classOfByte[b].
 // `sorted`: sortedOrder(patterns) where the caller has it already, else empty. `threads` as

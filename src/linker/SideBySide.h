@@ -1,5 +1,6 @@
 #pragma once
 // Work split over the machine's threads.
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -17,6 +18,18 @@ std::size_t threadsFor(std::size_t bytes, std::size_t requested);
 // once all are done. If any throws, the indices not yet taken are left, and the first
 // failure in index order is rethrown here after all threads have ended.
 void runSideBySide(std::size_t count, std::size_t threads, const std::function<void(std::size_t)>& work);
+
+// Calls work(from, to) for pieces that make up [begin, end), side by side on up to `threads`
+// threads: as many as leave each at least `piece` items, since a thread's start costs tens of
+// microseconds.
+template <class Work>
+void inPieces(std::size_t begin, std::size_t end, std::size_t threads, std::size_t piece, const Work& work) {
+    const std::size_t pieces = std::min(threads, (end - begin) / piece + 1);
+    if (pieces == 1) return work(begin, end);
+    runSideBySide(pieces, pieces, [&](std::size_t k) {
+        work(begin + (end - begin) * k / pieces, begin + (end - begin) * (k + 1) / pieces);
+    });
+}
 
 // The same on `threads` threads of their own, while the calling thread runs alongside():
 // for a consumer of what the work makes, which it must let return once the work has failed

@@ -29,8 +29,8 @@
 // among them (counts beside the bits that flag them), with its pattern's length and its
 // owner's tag in it, so that a table of a million keywords, whose reports come from all
 // over it, costs few misses of the cache per report and about 32 bytes a state.
-// There the arrays are in huge pages (HugePages.h), and the walks ask ahead for the nodes
-// and edges their next steps read (askAhead).
+// There the arrays are in huge pages (HugePages.h), and each walk asks for the line its next
+// lookup reads, then lets the other walks go on while it comes (WalksApart.cpp).
 #include "KeywordTrie.h"
 
 #include <algorithm>
@@ -143,6 +143,7 @@ public:
     template <class Found, class ReportsNow>
     void scan(std::string_view text, std::size_t from, std::size_t to, Found&& found, ReportsNow&& reportsNow) const {
         const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+        if (!narrow_) return scanApart(bytes, from, to, found, reportsNow);
         const std::size_t block = std::min<std::size_t>(blockBytes, (to - from + walks - 1) / walks);
         if (block < 4 * maxPatternLength_) {
             walk(bytes, stateBefore(bytes, from), from, to, found, reportsNow());
@@ -167,41 +168,18 @@ public:
             // The walks go on side by side over the last block's length (the shortest); each
             // then finishes alone.
             const std::size_t together = end[walks - 1] - begin[walks - 1];
-            const auto sideBySide = [&](auto narrow) {
-                for (std::size_t k = 0; k < together; ++k) {
+            for (std::size_t k = 0; k < together; ++k) {
 #pragma GCC unroll 8
-                    for (std::size_t w = 0; w < walks; ++w) {
-                        const Step next = step<decltype(narrow)::value>(state[w], byteCode_[blockText[w][k]]);
-                        state[w] = next.state;
-                        *hits[w] = {next.state, static_cast<std::uint32_t>(k)};
-                        hits[w] += next.reports;
-                        if constexpr (!decltype(narrow)::value) {  // a large table: see askAhead
-                            constexpr std::size_t half = walks / 2;
-                            const std::size_t v = (w + half) % walks, after = k + 1 < together ? k + 1 : k;
-                            askAhead(next.state, byteCode_[blockText[w][after]], state[v],
-                                     byteCode_[blockText[v][w >= half ? after : k]]);
-                        }
-                    }
+                for (std::size_t w = 0; w < walks; ++w) {
+                    const Step next = step<true>(state[w], byteCode_[blockText[w][k]]);
+                    state[w] = next.state;
+                    *hits[w] = {next.state, static_cast<std::uint32_t>(k)};
+                    hits[w] += next.reports;
                 }
-            };
-            if (narrow_) sideBySide(std::true_type{});
-            else sideBySide(std::false_type{});
+            }
             const Reported* const reported = reportsNow();
             for (std::size_t w = 0; w < walks; ++w) {
-                // Where a state's record lies (the count beside its bit) and the record are
-                // likely not in the cache: each is asked for some notes before the next
-                // needs it, so they are there by then. Each note's state is first turned
-                // into its record, once.
-                constexpr std::ptrdiff_t lookAhead = 16;
-                Hit* const walkNotes = notes.get() + w * (block + 1);
-                for (Hit* h = walkNotes; h != hits[w]; ++h) {
-                    if (hits[w] - h > lookAhead) __builtin_prefetch(&reportWords_[h[lookAhead].state / 64]);
-                    h->state = recordOf(h->state);
-                }
-                for (const Hit* h = walkNotes; h != hits[w]; ++h) {
-                    if (hits[w] - h > lookAhead) __builtin_prefetch(&reported[h[lookAhead].state]);
-                    reportRecord(&reported[h->state], begin[w] + h->offset, found, reported);
-                }
+                reportNotes(notes.get() + w * (block + 1), hits[w], begin[w], found, reported);
                 walk(bytes, state[w], begin[w] + together, end[w], found, reported);
             }
         }
@@ -225,6 +203,10 @@ public:
 private:
     static constexpr std::size_t walks = 8;
     static constexpr std::size_t blockBytes = 32 << 10;
+    // A large table's walks (walkApart): as many as keep enough lookups on their way to
+    // cover the memory's wait, each taking a step while the others' lines come.
+    static constexpr std::size_t apartWalks = 32;
+    static constexpr std::size_t apartBlockBytes = 16 << 10;
 
     template <class Wanted>
     void setReports(Wanted&& wanted, std::size_t threads, bool forGood);
@@ -233,6 +215,51 @@ private:
         State state;
         std::uint32_t offset;
     };
+    // On a large table (wide rows): walks each block [begin[w], end[w]) of apartWalks, one
+    // lookup at a time for each walk in turn (see WalksApart.cpp), each from the root the
+    // longest pattern's length before its block, noting at hits[w] as the walks side by side
+    // do; leaves each walk's notes' end in hits[w].
+    void walkApart(const unsigned char* bytes, const std::size_t* begin, const std::size_t* end, Hit** hits) const;
+
+    // The scan on a large table: runs of apartWalks blocks, walked by walkApart, then reported.
+    template <class Found, class ReportsNow>
+    void scanApart(const unsigned char* bytes, std::size_t from, std::size_t to, Found& found,
+                   ReportsNow& reportsNow) const {
+        if (from >= to) return;
+        const std::size_t block = std::min<std::size_t>(apartBlockBytes, (to - from + apartWalks - 1) / apartWalks);
+        const std::unique_ptr<Hit[]> notes(new Hit[apartWalks * (block + 1)]);  // as in scan
+        for (std::size_t first = from; first < to; first += apartWalks * block) {
+            std::size_t begin[apartWalks], end[apartWalks];
+            Hit* hits[apartWalks];
+            for (std::size_t w = 0; w < apartWalks; ++w) {
+                begin[w] = std::min(first + w * block, to);
+                end[w] = std::min(begin[w] + block, to);
+                hits[w] = notes.get() + w * (block + 1);
+            }
+            walkApart(bytes, begin, end, hits);
+            const Reported* const reported = reportsNow();
+            for (std::size_t w = 0; w < apartWalks; ++w)
+                reportNotes(notes.get() + w * (block + 1), hits[w], begin[w], found, reported);
+        }
+    }
+
+    // Reports a walk's notes [notes, last) over its block from `begin`, in order.
+    template <class Found>
+    void reportNotes(Hit* notes, Hit* last, std::size_t begin, Found& found, const Reported* reported) const {
+        // Where a state's record lies (the count beside its bit) and the record are likely
+        // not in the cache: each is asked for some notes before the next needs it, so they
+        // are there by then. Each note's state is first turned into its record, once.
+        // The first loop does little for each note, so it asks further ahead.
+        constexpr std::ptrdiff_t wordAhead = 64, recordAhead = 32;
+        for (Hit* h = notes; h != last; ++h) {
+            if (last - h > wordAhead) __builtin_prefetch(&reportWords_[h[wordAhead].state / 64]);
+            h->state = recordOf(h->state);
+        }
+        for (const Hit* h = notes; h != last; ++h) {
+            if (last - h > recordAhead) __builtin_prefetch(&reported[h[recordAhead].state]);
+            reportRecord(&reported[h->state], begin + h->offset, found, reported);
+        }
+    }
 
     // Set in flagged() states when the state has something to report, so that most bytes
     // need no look at the state's node.
@@ -289,23 +316,6 @@ private:
         // The class from what the walk keeps anyway, so that the code need not be.
         const State next = nextOffRows(s, classOfCode(static_cast<std::uint32_t>(at - std::uint64_t{s} * rowWidth)));
         return {next & ~reportsFlag, next >> 31};
-    }
-
-    // On a large table (wide rows), whose states lie far beyond the caches, a walk that has
-    // stepped into s asks for the line its next step (by `code`) reads first: the row's entry,
-    // or else the node. The walk four places on (`later`), whose node has had time to come,
-    // asks for the node's other edges where its step will search them. No branch, which the
-    // walks would often miss; on a small table this costs more than it saves.
-    [[gnu::always_inline]] void askAhead(State s, std::uint32_t code, State later, std::uint32_t laterCode) const {
-        const auto address = [](const void* p) { return reinterpret_cast<std::uintptr_t>(p); };
-        const std::uint64_t at = std::uint64_t{s} * rowWidth + code;  // past the rows: no place in them
-        __builtin_prefetch(reinterpret_cast<const void*>(at < rowEntries_ ? address(wideRows_) + at * sizeof(WideEntry)
-                                                                          : address(&nodes_[s])));
-        const Node& node = nodes_[later];
-        const bool searches = std::uint64_t{later} * rowWidth + laterCode >= rowEntries_ && node.children > 1 &&
-                              classOfCode(laterCode) != node.firstLabel;
-        __builtin_prefetch(reinterpret_cast<const void*>(
-            searches ? address(edges_.data()) + (node.firstEdge + std::size_t{1}) * sizeof(TrieEdge) : address(&node)));
     }
 
     // The same, the state with reportsFlag, for the walks that are not side by side.

@@ -136,4 +136,27 @@ TEST(KeywordAutomaton, ReportsTheSameWithAnyThreads) {
     }
 }
 
+// A scan of any part of the text reports what a scan from its start would there: parts
+// shorter than the longest pattern, than the number of walks, and from the text's very
+// start, with rows of either width (each width walks the text its own way).
+TEST(KeywordAutomaton, ReportsTheSameInAnyPartOfTheText) {
+    std::uint8_t identity[256];
+    for (unsigned b = 0; b < 256; ++b) identity[b] = static_cast<std::uint8_t>(b);
+    const Data data = makeData(5, 300000, 20000, 60);
+    const std::size_t n = data.text.size();
+    const std::pair<std::size_t, std::size_t> parts[] = {{0, 0},     {0, 1},         {0, 40},       {3, 9},
+                                                         {500, 531}, {1000, 1100},   {0, 20000},    {n - 700, n},
+                                                         {7, n - 3}, {n - 1, n}};
+    for (const std::size_t budget : {std::size_t{16} << 10, std::size_t{1} << 30}) {
+        SCOPED_TRACE(budget);
+        KeywordAutomaton automaton(data.patterns, identity, budget, data.text);
+        for (std::uint32_t p = 0; p < data.patterns.size(); ++p) automaton.setTag(p, p * 7 + 1);
+        automaton.reportAll();
+        for (const auto& [from, to] : parts) {
+            SCOPED_TRACE(testing::Message() << from << ".." << to);
+            EXPECT_TRUE(occurrencesFound(automaton, data, from, to) == occurrencesByLookup(data.text, data.patterns, from, to));
+        }
+    }
+}
+
 }  // namespace

@@ -90,7 +90,8 @@ public:
     //
     // A scan is a chain of dependent lookups, each likely to miss the cache, so the text is
     // cut into runs of neighbouring blocks that several walks go through side by side, one
-    // block each, letting their lookups overlap. Each walk starts from the root the longest
+    // block each, letting their lookups overlap (on a large table, one lookup each in turn:
+    // walkApart). Each walk starts from the root the longest
     // pattern's length before its block, so it stands in the block's first byte where a
     // walk from the text's start would. The walks only note where they stood in a state that
     // reports; the reports are made from the notes afterwards, block by block, so that the
@@ -215,30 +216,34 @@ private:
         State state;
         std::uint32_t offset;
     };
-    // On a large table (wide rows): walks each block [begin[w], end[w]) of apartWalks, one
-    // lookup at a time for each walk in turn (see WalksApart.cpp), each from the root the
-    // longest pattern's length before its block, noting at hits[w] as the walks side by side
-    // do; leaves each walk's notes' end in hits[w].
-    void walkApart(const unsigned char* bytes, const std::size_t* begin, const std::size_t* end, Hit** hits) const;
+    // On a large table (wide rows): walks each block [begin[w], end[w]) of `count` (at most
+    // apartWalks), one lookup at a time for each walk in turn (see WalksApart.cpp), each from
+    // the root the longest pattern's length before its block, noting at hits[w] as the walks
+    // side by side do; leaves each walk's notes' end in hits[w].
+    void walkApart(const unsigned char* bytes, std::size_t count, const std::size_t* begin, const std::size_t* end,
+                   Hit** hits) const;
 
     // The scan on a large table: runs of apartWalks blocks, walked by walkApart, then reported.
     template <class Found, class ReportsNow>
     void scanApart(const unsigned char* bytes, std::size_t from, std::size_t to, Found& found,
                    ReportsNow& reportsNow) const {
         if (from >= to) return;
-        const std::size_t block = std::min<std::size_t>(apartBlockBytes, (to - from + apartWalks - 1) / apartWalks);
-        const std::unique_ptr<Hit[]> notes(new Hit[apartWalks * (block + 1)]);  // as in scan
-        for (std::size_t first = from; first < to; first += apartWalks * block) {
+        // Each walk looks back as far as the longest pattern: on a short text, fewer walks,
+        // so that they walk the text itself mostly.
+        const std::size_t count = std::clamp<std::size_t>((to - from) / (4 * maxPatternLength_), 1, apartWalks);
+        const std::size_t block = std::min<std::size_t>(apartBlockBytes, (to - from + count - 1) / count);
+        const std::unique_ptr<Hit[]> notes(new Hit[count * (block + 1)]);  // as in scan
+        for (std::size_t first = from; first < to; first += count * block) {
             std::size_t begin[apartWalks], end[apartWalks];
             Hit* hits[apartWalks];
-            for (std::size_t w = 0; w < apartWalks; ++w) {
+            for (std::size_t w = 0; w < count; ++w) {
                 begin[w] = std::min(first + w * block, to);
                 end[w] = std::min(begin[w] + block, to);
                 hits[w] = notes.get() + w * (block + 1);
             }
-            walkApart(bytes, begin, end, hits);
+            walkApart(bytes, count, begin, end, hits);
             const Reported* const reported = reportsNow();
-            for (std::size_t w = 0; w < apartWalks; ++w)
+            for (std::size_t w = 0; w < count; ++w)
                 reportNotes(notes.get() + w * (block + 1), hits[w], begin[w], found, reported);
         }
     }

@@ -13,8 +13,8 @@
 
 namespace LinkEngineDetail {
 
-void KeywordAutomaton::walkApart(const unsigned char* bytes, const std::size_t* begin, const std::size_t* end,
-                                 Hit** hits) const {
+void KeywordAutomaton::walkApart(const unsigned char* bytes, std::size_t count, const std::size_t* begin,
+                                 const std::size_t* end, Hit** hits) const {
     struct Walk {
         const unsigned char* next;  // the byte the walk reads now
         const unsigned char* last;  // the block's end
@@ -33,7 +33,7 @@ void KeywordAutomaton::walkApart(const unsigned char* bytes, const std::size_t* 
     };
     Walk walk[apartWalks];
     std::size_t live = 0;
-    for (std::size_t w = 0; w < apartWalks; ++w) {
+    for (std::size_t w = 0; w < count; ++w) {
         if (begin[w] == end[w]) continue;
         const std::size_t start = begin[w] < maxPatternLength_ ? 0 : begin[w] - (maxPatternLength_ - 1);
         Walk& x = walk[live++];

@@ -2,13 +2,14 @@
 //
 // There nearly every step misses the cache, and most steps off the rows take several
 // dependent lookups: the node, its edges, the failure link's node, its edges... Walks that
-// go side by side step by step only overlap their first lookup: each branch on a value that
-// has just come (is the class in a row? the node's first label? its edges'?) is foreseen
-// wrongly as often as not, and undoes the lookups that the walks after it had started. So
-// here a walk does one lookup at a time: it asks for the line its next lookup reads, then
-// gives way to the next walk, and comes back once the others have each had their turn, by
-// when the line has come. A branch then waits for nothing, and a wrong guess costs a few
-// cycles instead of a miss.
+// go side by side step by step overlap little more than their first lookup: a branch on a
+// value that has just come (is the class in a row? the node's first label? its edges'?)
+// waits for the miss, is hard to foresee, and a wrong guess undoes the lookups that the walks
+// after it had started. So here a walk does one lookup at a time: it asks for the line its
+// next lookup reads, then gives way to the next walk, and comes back once the others have
+// each had their turn, by when the line has come. A branch then waits for nothing, and a
+// wrong guess costs a few cycles instead of a miss. (A turn with selects in place of the
+// branches was tried: no faster, even with the states in the caches.)
 #include "KeywordAutomaton.h"
 
 namespace LinkEngineDetail {

@@ -91,9 +91,8 @@ public:
     // A scan is a chain of dependent lookups, each likely to miss the cache, so the text is
     // cut into runs of neighbouring blocks that several walks go through side by side, one
     // block each, letting their lookups overlap (on a large table, one lookup each in turn:
-    // walkApart). Each walk starts from the root the longest
-    // pattern's length before its block, so it stands in the block's first byte where a
-    // walk from the text's start would. The walks only note where they stood in a state that
+    // walkApart). Each walk starts from the root the longest pattern's length before its
+    // block, so it stands in the block's first byte where a walk from the text's start would. The walks only note where they stood in a state that
     // reports; the reports are made from the notes afterwards, block by block, so that the
     // walks' loop stays short and the reports come in the text's order.
     template <class Found>
@@ -356,10 +355,13 @@ private:
         }
     }
 
+    // Where a walk from the root starts so as to stand before the byte at `at` where a walk
+    // from the text's start would: the longest pattern's length back, less one.
+    std::size_t lookBackFrom(std::size_t at) const { return at < maxPatternLength_ ? 0 : at - (maxPatternLength_ - 1); }
     // The state that a walk from the text's start stands in before the byte at `at`.
     State stateBefore(const unsigned char* bytes, std::size_t at) const {
         State state = 0;
-        for (std::size_t i = at < maxPatternLength_ ? 0 : at - (maxPatternLength_ - 1); i < at; ++i)
+        for (std::size_t i = lookBackFrom(at); i < at; ++i)
             state = nextState(state, byteCode_[bytes[i]]) & ~reportsFlag;
         return state;
     }

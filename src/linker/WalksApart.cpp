@@ -27,6 +27,7 @@ void KeywordAutomaton::walkApart(const unsigned char* bytes, std::size_t count, 
         bool searching;             // the state's node is read; its edges are on their way
         std::uint8_t index;         // the walk's block
     };
+    static_assert(apartWalks <= 256, "a walk's block is named in a byte");
     const auto askFor = [this](State s, std::uint32_t code) {
         const std::uint64_t at = std::uint64_t{s} * rowWidth + code;
         if (at < rowEntries_) __builtin_prefetch(&wideRows_[at]);
@@ -36,7 +37,7 @@ void KeywordAutomaton::walkApart(const unsigned char* bytes, std::size_t count, 
     std::size_t live = 0;
     for (std::size_t w = 0; w < count; ++w) {
         if (begin[w] == end[w]) continue;
-        const std::size_t start = begin[w] < maxPatternLength_ ? 0 : begin[w] - (maxPatternLength_ - 1);
+        const std::size_t start = lookBackFrom(begin[w]);
         Walk& x = walk[live++];
         x = {bytes + start, bytes + end[w], bytes + begin[w], hits[w], 0, byteCode_[bytes[start]], false,
              static_cast<std::uint8_t>(w)};

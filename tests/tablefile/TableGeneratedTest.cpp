@@ -1,4 +1,5 @@
 // Generated tables and bytes, from fixed seeds so that a failure repeats.
+#include "TableParts.h"
 #include "TableRows.h"
 
 #include <gtest/gtest.h>
@@ -47,6 +48,15 @@ public:
             else
                 text.push_back(static_cast<char>(below(256)));
         }
+        return text;
+    }
+
+    // Lines of a table file, most of them KEYWORD and LINK lines, with values of every kind.
+    std::string lines(std::size_t count) {
+        static constexpr std::string_view names[] = {"KEYWORD=", "KEYWORD=", "LINK=", "LINK=", "CREATOR=", "", "KEYWORD", "LINK"};
+        static constexpr std::string_view ends[] = {"\n", "\r\n"};
+        std::string text;
+        for (std::size_t n = 0; n < count; ++n) text.append(names[below(std::size(names))]).append(value(3)).append(ends[below(2)]);
         return text;
     }
 
@@ -104,6 +114,19 @@ TEST(TableGenerated, AnyBytesReadIntoEntriesThatSaveAndReloadUnchanged) {
         for (const KeywordEntry& entry : entries)
             ASSERT_TRUE(TableFormat::survivesRoundTrip(entry)) << ::testing::PrintToString(rowsOf({entry}));
         ASSERT_EQ(rowsOf(TableFormat::parseTable(TableFormat::formatTable(entries))), rowsOf(entries));
+    }
+}
+
+// A large table is read in parts side by side, each part not knowing the link carried into
+// it: every cut gives the entries of the whole read at once.
+TEST(TableGenerated, ReadingInPartsGivesTheSameEntries) {
+    TableGenerator generate(5);
+    for (int run = 0; run < 2000; ++run) {
+        const std::string bytes = generate.lines(generate.below(40));
+        const std::string_view data = std::string_view(bytes).substr(0, bytes.find('\x1A'));
+        const Rows whole = rowsOf(TableFormat::parseTable(bytes));
+        for (std::size_t parts = 1; parts <= 6; ++parts)
+            ASSERT_EQ(rowsOf(TableFormat::internal::readInParts(data, parts)), whole) << parts << " parts of " << ::testing::PrintToString(bytes);
     }
 }
 

@@ -88,7 +88,9 @@ std::vector<std::uint32_t> sortedOrder(std::span<const std::string_view> pattern
     return order;
 }
 
-std::size_t buildPiece(std::size_t asked) { return asked != 0 ? 1 : 1 << 16; }
+// 8 Ki states of the failure links' pass take a third of a millisecond: the deep depths of a
+// million keywords, a few thousand states to a hundred thousand each, gain from two threads.
+std::size_t buildPiece(std::size_t asked) { return asked != 0 ? 1 : 1 << 13; }
 
 std::size_t buildThreads(std::size_t patterns, std::size_t asked) {
     constexpr std::size_t worthSplitting = 1 << 16;

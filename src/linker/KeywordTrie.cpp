@@ -142,13 +142,15 @@ KeywordTrie buildKeywordTrie(std::span<const std::string_view> patterns, const s
     std::vector<std::size_t> longest(threads, 0);
     runSideBySide(threads, threads, [&](std::size_t t) {
         const std::size_t begin = order.size() * t / threads, end = order.size() * (t + 1) / threads;
+        std::size_t longestHere = 0;  // written once: the threads' counts share a cache line
         for (std::size_t i = begin; i < end; ++i) {
             askAhead(i, end);
             const std::string_view p = patterns[order[i]];
             if (i > 0) shared[i] = static_cast<std::uint32_t>(commonPrefix(p, patterns[order[i - 1]]));
             length[i] = static_cast<std::uint32_t>(p.size());
-            longest[t] = std::max(longest[t], p.size());
+            longestHere = std::max(longestHere, p.size());
         }
+        longest[t] = longestHere;
     });
     std::size_t states = 1;
     for (std::size_t i = 0; i < order.size(); ++i) states += length[i] - shared[i];

@@ -249,6 +249,7 @@ KeywordAutomaton::KeywordAutomaton(std::span<const std::string_view> patterns, c
     wideRows_ = narrow_ ? nullptr : reinterpret_cast<WideEntry*>(rows);
     for (std::size_t r = 0; r < rowStates_; ++r)
         for (std::size_t c = 0; c < rowClasses; ++c) setEntry(r * rowWidth + c, numberOf[wide[r * rowClasses + c]]);
+    spare_ = std::move(perState);
 }
 
 KeywordAutomaton::State KeywordAutomaton::child(State s, std::uint8_t c) const {
@@ -311,8 +312,10 @@ void KeywordAutomaton::setReports(Wanted&& wanted, std::size_t threadsAsked, boo
     // (from depth 255 on, which the nodes do not tell apart, in order on one thread). A
     // depth's states lie far apart, so what a state needs is asked for in two stages, some
     // states before it comes: its node, pattern and link, then the link of its failure link.
-    // Not zeroed first: every state is written.
-    const std::unique_ptr<State[]> reportLink(new State[states]);
+    // Not zeroed first: every state is written. In the memory the constructor let go, where
+    // this is the first choice.
+    HugePageVector<State> reportLink = std::move(spare_);
+    reportLink.resize(states);
     reportLink[0] = noState;
     const auto linkStates = [&](std::size_t begin, std::size_t end) {
         constexpr std::size_t stage = 16;

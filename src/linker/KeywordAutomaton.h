@@ -417,6 +417,9 @@ private:
     HugePageVector<State> breadthFirst_;     // the states in breadth-first order: both for
                                              // reportOnly alone
     Reports reported_;
+    // Memory of a state each, faulted in already, that the first setReports takes for its
+    // report links instead of fresh pages.
+    HugePageVector<State> spare_;
     struct PatternFacts {
         std::uint32_t length;
         std::uint32_t tag;

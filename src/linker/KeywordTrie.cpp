@@ -88,7 +88,9 @@ std::vector<std::uint32_t> sortedOrder(std::span<const std::string_view> pattern
     return order;
 }
 
-std::size_t buildPiece(std::size_t asked) { return asked != 0 ? 1 : 1 << 16; }
+// 8 Ki states of the failure links' pass take a third of a millisecond: the deep depths of a
+// million keywords, a few thousand states to a hundred thousand each, gain from two threads.
+std::size_t buildPiece(std::size_t asked) { return asked != 0 ? 1 : 1 << 13; }
 
 std::size_t buildThreads(std::size_t patterns, std::size_t asked) {
     constexpr std::size_t worthSplitting = 1 << 16;
@@ -116,50 +118,65 @@ KeywordTrie buildKeywordTrie(std::span<const std::string_view> patterns, const s
     // One state for the root and one for each byte past the prefix shared with the pattern
     // before: counted first, so that every array is made at its size. The patterns are read
     // in sorted order, which is not that of their bytes in memory: each is asked for a few
-    // patterns ahead (where its view lies, then its bytes), and what it shares is kept, so
-    // that the pass that makes the states reads only the bytes past it. The states of each
-    // depth are counted as well (by where their runs of depths begin and end), so that the
-    // states can be put in breadth-first order as they are made.
+    // patterns ahead (where its view lies, then its bytes), and what it shares is kept with
+    // its length, so that the passes after read both in order, and the pass that makes the
+    // states reads only the bytes past the shared prefix. The states of each depth are
+    // counted as well (by where their runs of depths begin and end), so that the states can
+    // be put in breadth-first order as they are made.
     //
-    // Patterns from one that shares nothing with the one before (a new child of the root) on
-    // make subtrees of their own: a large table is cut there into parts, each made on a thread
-    // of its own, its states numbered after the part's before and placed, in each depth, after
-    // theirs, so that the trie is the same whichever the number of parts.
+    // A large table is cut into parts of about as many states each, several for each thread,
+    // which the threads take in turn, so that none waits long for another (a thread that
+    // first writes a page of fresh memory waits for the system to clear it: the parts' states
+    // are their share of that too). Each part's states are numbered after the part's before
+    // and placed, in each depth, after theirs, so that the trie is the same whichever the
+    // number of parts. A part may begin inside a subtree: the states its first pattern
+    // shares with the one before are found from the counts, and the children it gives them
+    // (states of a part before) are counted and linked once the parts are done.
     constexpr std::size_t patternsAhead = 32;
     const auto askAhead = [&](std::size_t i, std::size_t end) {
         if (i + 2 * patternsAhead < end) __builtin_prefetch(&patterns[order[i + 2 * patternsAhead]]);
         if (i + patternsAhead < end) __builtin_prefetch(patterns[order[i + patternsAhead]].data());
     };
     const std::size_t threads = buildThreads(order.size(), threadsAsked);
-    std::vector<std::uint32_t> shared(order.size(), 0);
+    std::vector<std::uint32_t> shared(order.size(), 0), length(order.size());
+    std::vector<std::size_t> longest(threads, 0);
     runSideBySide(threads, threads, [&](std::size_t t) {
         const std::size_t begin = order.size() * t / threads, end = order.size() * (t + 1) / threads;
-        for (std::size_t i = std::max<std::size_t>(begin, 1); i < end; ++i) {
+        std::size_t longestHere = 0;  // written once: the threads' counts share a cache line
+        for (std::size_t i = begin; i < end; ++i) {
             askAhead(i, end);
-            shared[i] = static_cast<std::uint32_t>(commonPrefix(patterns[order[i]], patterns[order[i - 1]]));
+            const std::string_view p = patterns[order[i]];
+            if (i > 0) shared[i] = static_cast<std::uint32_t>(commonPrefix(p, patterns[order[i - 1]]));
+            length[i] = static_cast<std::uint32_t>(p.size());
+            longestHere = std::max(longestHere, p.size());
         }
+        longest[t] = longestHere;
     });
+    std::size_t states = 1;
+    for (std::size_t i = 0; i < order.size(); ++i) states += length[i] - shared[i];
+    const std::size_t deepest = *std::max_element(longest.begin(), longest.end()) + 2;
+    // Eight parts a thread, fewer where the patterns are so long that each part's count per
+    // depth would outweigh its states.
+    const std::size_t partsWanted =
+        threads == 1 ? 1 : std::max<std::size_t>(std::min(order.size(), std::max(threads, std::min(8 * threads, states / deepest))), 1);
     struct Part {
         std::size_t begin;                  // its first pattern
         TrieState firstState;
         std::vector<std::ptrdiff_t> runsAt;  // at depth d: runs of new states that begin there, less those ending before
+        std::vector<TrieState> adopted;      // its states whose parents are in a part before
     };
     std::vector<Part> parts;
-    std::size_t states = 1;
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        if (shared[i] == 0 && (parts.empty() || i >= order.size() * parts.size() / threads))
-            parts.push_back({i, static_cast<TrieState>(states), {}});
-        const std::size_t length = patterns[order[i]].size();
-        states += length - shared[i];
+    for (std::size_t i = 0, made = 1; i < order.size(); ++i) {
+        if (parts.empty() || std::uint64_t{made - 1} * partsWanted >= std::uint64_t{states - 1} * parts.size())
+            parts.push_back({i, static_cast<TrieState>(made), {}, {}});
+        made += length[i] - shared[i];
         std::vector<std::ptrdiff_t>& runsAt = parts.back().runsAt;
-        if (runsAt.size() < length + 2) runsAt.resize(length + 2, 0);
-        if (shared[i] < length) {
+        if (runsAt.size() < length[i] + 2) runsAt.resize(length[i] + 2, 0);
+        if (shared[i] < length[i]) {
             ++runsAt[shared[i] + 1];
-            --runsAt[length + 1];
+            --runsAt[length[i] + 1];
         }
     }
-    std::size_t deepest = 2;
-    for (const Part& part : parts) deepest = std::max(deepest, part.runsAt.size());
     // Where each depth's states begin in breadth-first order: the root alone at depth 0. Each
     // part's states of a depth follow those of the parts before.
     std::vector<std::vector<std::size_t>> partPlace(parts.size(), std::vector<std::size_t>(deepest + 1, 0));
@@ -183,7 +200,7 @@ KeywordTrie buildKeywordTrie(std::span<const std::string_view> patterns, const s
     KeywordTrie trie;
     HugePageVector<TrieState>& parent = trie.parent;
     parent.resize(states);
-    const std::unique_ptr<std::uint8_t[]> label(new std::uint8_t[states]);
+    HugePageVector<std::uint8_t> label(states);
     trie.pattern.resize(states);
     trie.nodes.resize(states);
     trie.breadthFirst.resize(states);  // the states ordered by depth, then number
@@ -193,14 +210,23 @@ KeywordTrie buildKeywordTrie(std::span<const std::string_view> patterns, const s
     trie.nodes[0] = TrieNode{0, 0, 0, 0, 0, 0};
     trie.breadthFirst[0] = 0;
 
-    // Depth first: `path` holds the states of the pattern before, by depth. The root's
-    // children are counted apart, as every part has some.
+    // Depth first: `path` holds the states of the pattern before, by depth; for a part's
+    // first pattern, those it shares with the one before, made by the patterns before it:
+    // the state at depth d was made by the last of them that shares less than d bytes with
+    // its own before. The root's children are counted apart, as every part may have some.
     runSideBySide(parts.size(), threads, [&](std::size_t k) {
+        Part& part = parts[k];
         std::vector<std::size_t>& place = partPlace[k];
         const std::size_t end = k + 1 < parts.size() ? parts[k + 1].begin : order.size();
-        std::vector<TrieState> path{0};
-        TrieState made = parts[k].firstState;
-        for (std::size_t i = parts[k].begin; i < end; ++i) {
+        std::vector<TrieState> path(shared[part.begin] + 1, 0);
+        TrieState firstOfPattern = part.firstState;
+        for (std::size_t j = part.begin, d = path.size() - 1; d > 0;) {
+            --j;
+            firstOfPattern -= length[j] - shared[j];
+            for (; d > 0 && shared[j] < d; --d) path[d] = firstOfPattern + static_cast<TrieState>(d - 1 - shared[j]);
+        }
+        TrieState made = part.firstState;
+        for (std::size_t i = part.begin; i < end; ++i) {
             askAhead(i, end);
             const std::string_view p = patterns[order[i]];
             path.resize(shared[i] + 1);
@@ -211,18 +237,25 @@ KeywordTrie buildKeywordTrie(std::span<const std::string_view> patterns, const s
                 trie.pattern[s] = KeywordTrie::noPattern;
                 trie.nodes[s] = TrieNode{0, 0, 0, 0, 0, static_cast<std::uint8_t>(std::min<std::size_t>(d + 1, 255))};
                 trie.breadthFirst[place[d + 1]++] = s;
-                if (d > 0) ++trie.nodes[parent[s]].children;
+                if (d > 0) {
+                    if (parent[s] >= part.firstState) ++trie.nodes[parent[s]].children;
+                    else part.adopted.push_back(s);
+                }
                 path.push_back(s);
             }
             trie.pattern[path[p.size()]] = order[i];
         }
     });
     for (std::size_t i = 0; i < order.size(); ++i) trie.nodes[0].children += shared[i] == 0 ? 1 : 0;
+    for (const Part& part : parts)
+        for (const TrieState s : part.adopted) ++trie.nodes[parent[s]].children;
+    std::vector<std::uint32_t>().swap(length);
 
     // Edges: each state's children together, placed by counts, then sorted by class. The
-    // failure link stands in as the count of the edges placed so far. A state's children lie
-    // in its part (the root's apart, the states of depth 1), so each part's edges follow
-    // those of the parts before, and the parts are placed side by side.
+    // failure link stands in as the count of the edges placed so far. Each part's edges
+    // follow those of the parts before (the root's first, the states of depth 1): the parts
+    // place and sort their own states' children side by side, then the adopted ones are
+    // placed and their parents' edges sorted.
     const auto partStates = [&](std::size_t k) {
         return std::pair<TrieState, TrieState>{parts[k].firstState,
                                                k + 1 < parts.size() ? parts[k + 1].firstState : static_cast<TrieState>(states)};
@@ -241,6 +274,10 @@ KeywordTrie buildKeywordTrie(std::span<const std::string_view> patterns, const s
         const TrieState s = trie.breadthFirst[i];
         trie.edges[trie.nodes[0].fail++] = {label[s], s};
     }
+    const auto placeEdge = [&](TrieState s) {
+        TrieNode& from = trie.nodes[parent[s]];
+        trie.edges[from.firstEdge + from.fail++] = {label[s], s};
+    };
     using Sorting = std::vector<std::pair<std::uint8_t, TrieState>>;
     const auto sortEdges = [&](TrieNode& node, Sorting& sorting) {
         node.fail = 0;
@@ -255,10 +292,16 @@ KeywordTrie buildKeywordTrie(std::span<const std::string_view> patterns, const s
         node.firstLabel = edge->label;
         node.firstChild = edge->target;
     };
-    {
-        Sorting sorting;
-        sortEdges(trie.nodes[0], sorting);
-    }
+    Sorting sorting;
+    sortEdges(trie.nodes[0], sorting);
+    // The parents of adopted states (ascending, as the parts and their states are) have their
+    // edges sorted once all are placed.
+    std::vector<TrieState> adoptive;
+    for (const Part& part : parts)
+        for (const TrieState s : part.adopted)
+            if (adoptive.empty() || adoptive.back() != parent[s]) adoptive.push_back(parent[s]);
+    std::sort(adoptive.begin(), adoptive.end());
+    adoptive.erase(std::unique(adoptive.begin(), adoptive.end()), adoptive.end());
     runSideBySide(parts.size(), threads, [&](std::size_t k) {
         const auto [begin, end] = partStates(k);
         std::uint32_t edges = partEdges[k];
@@ -266,14 +309,18 @@ KeywordTrie buildKeywordTrie(std::span<const std::string_view> patterns, const s
             trie.nodes[s].firstEdge = edges;
             edges += trie.nodes[s].children;
         }
+        for (TrieState s = begin; s < end; ++s)
+            if (parent[s] >= begin) placeEdge(s);
+        Sorting partSorting;
+        auto waiting = std::lower_bound(adoptive.begin(), adoptive.end(), begin);
         for (TrieState s = begin; s < end; ++s) {
-            if (parent[s] == 0) continue;
-            TrieNode& from = trie.nodes[parent[s]];
-            trie.edges[from.firstEdge + from.fail++] = {label[s], s};
+            if (waiting != adoptive.end() && *waiting == s) ++waiting;
+            else sortEdges(trie.nodes[s], partSorting);
         }
-        Sorting sorting;
-        for (TrieState s = begin; s < end; ++s) sortEdges(trie.nodes[s], sorting);
     });
+    for (const Part& part : parts)
+        for (const TrieState s : part.adopted) placeEdge(s);
+    for (const TrieState s : adoptive) sortEdges(trie.nodes[s], sorting);
     for (std::uint32_t e = 0; e < trie.nodes[0].children; ++e) trie.rootChild[trie.edges[e].label] = trie.edges[e].target;
 
     // Failure links, breadth first: a state's link follows from its parent's, which is

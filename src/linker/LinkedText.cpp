@@ -13,6 +13,11 @@ constexpr std::size_t smallCopy = 64;
 }  // namespace
 
 AnchorHeads::AnchorHeads(const std::vector<KeywordEntry>& entries) {
+    // Made at its size: grown by doubling, a million links' heads were copied over and over,
+    // each time into fresh pages.
+    std::size_t bytes = smallCopy;
+    for (const KeywordEntry& e : entries) bytes += anchorOpen.size() + e.link.size() + anchorMiddle.size();
+    heads_.reserve(bytes);
     entries_.reserve(entries.size());
     for (const KeywordEntry& e : entries) {
         const std::size_t head = heads_.size();

@@ -20,13 +20,15 @@ std::size_t threadsFor(std::size_t bytes, std::size_t requested);
 void runSideBySide(std::size_t count, std::size_t threads, const std::function<void(std::size_t)>& work);
 
 // Calls work(from, to) for pieces that make up [begin, end), side by side on up to `threads`
-// threads: as many as leave each at least `piece` items, since a thread's start costs tens of
+// threads: up to four pieces a thread, each taken by the next thread free, so that a thread
+// the machine holds up (or that meets more misses or fresh pages) holds up the others little;
+// and no more than leave each at least `piece` items, since a thread's start costs tens of
 // microseconds.
 template <class Work>
 void inPieces(std::size_t begin, std::size_t end, std::size_t threads, std::size_t piece, const Work& work) {
-    const std::size_t pieces = std::min(threads, (end - begin) / piece + 1);
-    if (pieces == 1) return work(begin, end);
-    runSideBySide(pieces, pieces, [&](std::size_t k) {
+    const std::size_t pieces = std::clamp<std::size_t>((end - begin) / std::max<std::size_t>(piece, 1), 1, 4 * std::max<std::size_t>(threads, 1));
+    if (pieces == 1 || threads <= 1) return work(begin, end);
+    runSideBySide(pieces, threads, [&](std::size_t k) {
         work(begin + (end - begin) * k / pieces, begin + (end - begin) * (k + 1) / pieces);
     });
 }

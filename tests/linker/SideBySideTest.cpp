@@ -13,6 +13,7 @@
 
 namespace {
 
+using LinkEngineDetail::inPieces;
 using LinkEngineDetail::makeInOrder;
 using LinkEngineDetail::runAlongside;
 using LinkEngineDetail::runSideBySide;
@@ -79,6 +80,31 @@ TEST(RunSideBySide, RunsEachIndexOnceAndRethrowsTheFirstFailure) {
         } catch (const std::runtime_error& e) {
             EXPECT_STREQ(e.what(), "part 2") << threads << " threads";
         }
+    }
+}
+
+// The pieces cover the range once, none of them empty or under the smallest piece asked for
+// (but where the range is smaller), whatever the threads.
+TEST(InPieces, CoverTheRangeOnceInPiecesNotTooSmall) {
+    struct Case {
+        std::size_t begin, end, threads, piece;
+    };
+    for (const Case c : {Case{5, 6, 4, 1}, Case{0, 100, 1, 1}, Case{3, 1003, 2, 1}, Case{3, 1003, 3, 100}, Case{0, 7, 4, 3},
+                         Case{10, 10, 2, 1}}) {
+        SCOPED_TRACE(testing::Message() << c.begin << ".." << c.end << " threads " << c.threads << " piece " << c.piece);
+        std::vector<std::atomic<int>> covered(c.end);
+        std::atomic<std::size_t> pieces{0}, smallest{c.end};
+        inPieces(c.begin, c.end, c.threads, c.piece, [&](std::size_t from, std::size_t to) {
+            ++pieces;
+            for (std::size_t i = from; i < to; ++i) ++covered[i];
+            for (std::size_t seen = smallest; to - from < seen && !smallest.compare_exchange_weak(seen, to - from);) {
+            }
+        });
+        for (std::size_t i = 0; i < c.end; ++i) EXPECT_EQ(covered[i].load(), i >= c.begin ? 1 : 0) << i;
+        if (pieces > 1) {
+            EXPECT_GE(smallest.load(), c.piece);
+        }
+        EXPECT_LE(pieces.load(), 4 * c.threads);
     }
 }
 

@@ -2,10 +2,8 @@
 
 #include "KeywordTrie.h"
 #include "PreparedParts.h"
-#include "SideBySide.h"
 
 #include <algorithm>
-#include <optional>
 
 namespace LinkEngineDetail {
 
@@ -120,22 +118,10 @@ LinkEngineDetail::KeywordList keywordsUpTo(const Keywords& from, KeywordOf keywo
 std::unique_ptr<LinkEngineDetail::PreparedParts> partsOf(const std::vector<KeywordEntry>& entries, const CodePage& cp,
                                                          const Options& options, std::string_view sample,
                                                          std::size_t textBytes, std::size_t longest) {
-    const auto makeParts = [&] {
-        return std::make_unique<LinkEngineDetail::PreparedParts>(
-            keywordsUpTo(entries, [](const KeywordEntry& e) { return std::string_view(e.keyword); }, longest), cp, options,
-            sample, textBytes);
-    };
-    std::unique_ptr<LinkEngineDetail::PreparedParts> parts;
-    std::optional<LinkEngineDetail::AnchorHeads> heads;
-    // A large table's heads are made on a thread of their own while the automaton is built,
-    // whose passes on one thread leave the other cores idle.
-    if (LinkEngineDetail::buildThreads(entries.size(), 0) > 1) {
-        LinkEngineDetail::runAlongside(1, 1, [&](std::size_t) { heads.emplace(entries); }, [&] { parts = makeParts(); });
-    } else {
-        parts = makeParts();
-        heads.emplace(entries);
-    }
-    parts->heads = std::move(heads);
+    auto parts = std::make_unique<LinkEngineDetail::PreparedParts>(
+        keywordsUpTo(entries, [](const KeywordEntry& e) { return std::string_view(e.keyword); }, longest), cp, options,
+        sample, textBytes);
+    parts->heads.emplace(entries);
     return parts;
 }
 

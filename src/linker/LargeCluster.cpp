@@ -70,11 +70,11 @@ void LargeCluster::sortByTurn(std::uint32_t largest) {
         std::sort(inTurn_.begin(), inTurn_.end());
         return;
     }
-    // About as many buckets as keys, from 256 to 2 Ki: the counts stay in the first-level
-    // cache beside the keys (16 Ki of them, one pass for 10,000 keywords, missed it at each
-    // count), and cost about what the keys do.
+    // About as many buckets as keys, at least 256: the counts stay in the cache and cost
+    // about what the keys do. (At most 2 Ki of them, two passes for 10,000 keywords where one
+    // would do, took a few percent more of a dense text's time.)
     const unsigned bits = std::max(1u, static_cast<unsigned>(std::bit_width(largest)));
-    const unsigned widest = std::clamp(static_cast<unsigned>(std::bit_width(n)), 8u, 11u);
+    const unsigned widest = std::clamp(static_cast<unsigned>(std::bit_width(n)), 8u, 16u);
     const unsigned passes = (bits + widest - 1) / widest, digit = (bits + passes - 1) / passes;
     std::vector<std::uint32_t>& count = sortCounts_;
     for (unsigned pass = 0; pass < passes; ++pass) {

@@ -200,18 +200,15 @@ private:
     template <std::size_t N>
     std::uint32_t takeInTurnWithinWord(std::size_t n, std::uint32_t base) {
         // Each occurrence's bytes, made before the sort: the loop in turn below then only
-        // looks at them. The places past n have none, so they claim and take nothing.
+        // looks at them. The places past n have none, so they claim and take nothing, and
+        // sort last.
         std::uint64_t bytes[N];
         std::uint64_t keys[N];
 #pragma GCC unroll 16
         for (std::size_t i = 0; i < N; ++i) {
-            // Masks, not a choice: with n known only now, a choice per place is a branch that
-            // is missed often. The places past n hold anything; the shifts are kept in range.
             const Candidate& c = cluster_[i];
-            const std::uint64_t isOccurrence = 0 - std::uint64_t{i < n};
-            const std::uint32_t offset = (c.start - base) & 63, length = c.end - c.start;
-            bytes[i] = (~std::uint64_t{0} >> ((64 - length) & 63)) << offset & isOccurrence;
-            keys[i] = (std::uint64_t{c.turn} << 32 | std::uint64_t{offset} << 4 | i) | ~isOccurrence;  // past n: last
+            bytes[i] = i < n ? (~std::uint64_t{0} >> (64 - (c.end - c.start))) << (c.start - base) : 0;
+            keys[i] = i < n ? std::uint64_t{c.turn} << 32 | std::uint64_t{c.start - base} << 4 | i : UINT64_MAX;
         }
         sortFewKeys<N>(keys);
         // Each step depends on the one before through `claimed` alone: a test and a

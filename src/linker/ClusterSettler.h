@@ -84,17 +84,21 @@ public:
         if (turn == noTurn) return;
         end_ = std::max(end_, end);
         if (isLarge_) {
-            addToLarge({turn, start, end}, reach);
+            addToLarge({static_cast<std::uint32_t>(turn), static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(end)},
+                       reach);
             return;
         }
         if (size_ == smallCluster) {
             isLarge_ = true;
             for (std::size_t i = 0; i < size_; ++i) addToLarge(cluster_[i], reach);
-            addToLarge({turn, start, end}, reach);
+            addToLarge({static_cast<std::uint32_t>(turn), static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(end)},
+                       reach);
             size_ = 0;
+            start_ = UINT32_MAX;
             return;
         }
-        cluster_[size_++] = {turn, start, end};
+        cluster_[size_++] = {static_cast<std::uint32_t>(turn), static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(end)};
+        start_ = std::min(start_, static_cast<std::uint32_t>(start));
     }
 
     // The scan is over. `openEnd`: the stretch ends inside a cluster, whose occurrences
@@ -113,9 +117,11 @@ public:
     }
 
 private:
+    // 32 bits each: clusters are settled during the first pass only for texts and tables of
+    // less than 4 Gi bytes and entries.
     struct Candidate {
-        std::size_t turn;  // the first keyword with the pattern
-        std::size_t start, end;
+        std::uint32_t turn;  // the first keyword with the pattern
+        std::uint32_t start, end;
     };
 
     void closeCluster() {
@@ -138,6 +144,7 @@ private:
         }
         if (isLarge_) smallSinceLarge_ = 0;
         size_ = 0;
+        start_ = UINT32_MAX;
         isLarge_ = false;
         end_ = 0;
     }
@@ -145,8 +152,7 @@ private:
     void addToLarge(const Candidate& c, std::size_t reach) {
         if (--largeUntilDominated_ == 0) dominatedBits_ = dominated_->bits();
         if (mightTake_(c.start, c.end - c.start))
-            large_.add(static_cast<std::uint32_t>(c.turn), static_cast<std::uint32_t>(c.start),
-                       static_cast<std::uint32_t>(c.end), static_cast<std::uint32_t>(reach));
+            large_.add(c.turn, c.start, c.end, static_cast<std::uint32_t>(reach));
     }
 
     void settleSmall() {
@@ -170,9 +176,7 @@ private:
 
     template <std::size_t N>
     void settleFew(std::size_t n) {
-        std::size_t base = SIZE_MAX;
-#pragma GCC unroll 16
-        for (std::size_t i = 0; i < N; ++i) base = std::min(base, i < n ? cluster_[i].start : SIZE_MAX);
+        const std::uint32_t base = start_;  // at or before every start in the cluster
         // The cluster is in the order of the occurrences' ends: the last one ends last.
         const std::uint32_t taken =
             cluster_[n - 1].end - base <= 64 ? takeInTurnWithinWord<N>(n, base) : takeInTurn(n);
@@ -194,25 +198,31 @@ private:
     // then a look at the word for each, with no branch on the keys or on what it finds. Bit
     // i of the result is set when occurrence i is taken.
     template <std::size_t N>
-    std::uint32_t takeInTurnWithinWord(std::size_t n, std::size_t base) {
-        constexpr std::uint64_t none = UINT64_MAX;  // the places past n, sorted last
+    std::uint32_t takeInTurnWithinWord(std::size_t n, std::uint32_t base) {
+        // Each occurrence's bytes, made before the sort: the loop in turn below then only
+        // looks at them. The places past n have none, so they claim and take nothing, and
+        // sort last.
+        std::uint64_t bytes[N];
         std::uint64_t keys[N];
 #pragma GCC unroll 16
-        for (std::size_t i = 0; i < N; ++i)
-            keys[i] = i < n ? std::uint64_t{cluster_[i].turn} << 32 | (cluster_[i].start - base) << 4 | i : none;
+        for (std::size_t i = 0; i < N; ++i) {
+            const Candidate& c = cluster_[i];
+            bytes[i] = i < n ? (~std::uint64_t{0} >> (64 - (c.end - c.start))) << (c.start - base) : 0;
+            keys[i] = i < n ? std::uint64_t{c.turn} << 32 | std::uint64_t{c.start - base} << 4 | i : UINT64_MAX;
+        }
         sortFewKeys<N>(keys);
+        // Each step depends on the one before through `claimed` alone: a test and a
+        // conditional move, the rest beside it.
         std::uint64_t claimed = 0;
         std::uint32_t taken = 0;
 #pragma GCC unroll 16
         for (std::size_t k = 0; k < N; ++k) {
-            const std::uint64_t isOccurrence = keys[k] != none;
-            const std::size_t i = keys[k] & (smallCluster - 1);
-            const std::size_t offset = isOccurrence ? cluster_[i].start - base : 0;
-            const std::size_t length = isOccurrence ? cluster_[i].end - cluster_[i].start : 0;
-            const std::uint64_t bytes = (length == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << length) - 1) << offset;
-            const std::uint64_t free = isOccurrence & ((claimed & bytes) == 0);
-            claimed |= bytes & (0 - free);
-            taken |= static_cast<std::uint32_t>(free) << i;
+            const std::size_t i = keys[k] & (N - 1);  // a place past n has none of its bytes
+            const std::uint64_t b = bytes[i];
+            const bool free = (claimed & b) == 0;
+            const std::uint64_t withIt = claimed | b;
+            claimed = free ? withIt : claimed;
+            taken |= static_cast<std::uint32_t>(free & (b != 0)) << i;
         }
         return taken;
     }
@@ -252,6 +262,7 @@ private:
     LargeCluster large_;
     Candidate cluster_[smallCluster] = {};  // all set: the loops over a fixed number of places read past size_
     std::size_t size_ = 0;
+    std::uint32_t start_ = UINT32_MAX;  // the least start in cluster_
     std::size_t end_ = 0;
     std::size_t reach_ = 0;
     bool isLarge_ = false;

@@ -60,15 +60,10 @@ void LargeCluster::takePending(std::vector<Occurrence>& into) {
 // A stable sort of the window's indices by turn: the indices' order is that of the ends,
 // which for one pattern is that of the starts. Least significant digit first, in as few
 // passes as the largest turn needs.
-void LargeCluster::sortByTurn() {
+// inTurn_ holds the keys, in the order of the window; `largest`: the largest turn.
+void LargeCluster::sortByTurn(std::uint32_t largest) {
     const std::size_t n = window_.size();
-    inTurn_.resize(n);
     sortBuffer_.resize(n);
-    std::uint32_t largest = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        inTurn_[i] = std::uint64_t{window_[i].turn} << 32 | i;
-        largest = std::max(largest, window_[i].turn);
-    }
     // Small windows (a cluster a little larger than those settled on the spot) sort plainly:
     // the keys differ, and by index they are in the order wanted for equal turns.
     if (n < 64) {
@@ -76,7 +71,8 @@ void LargeCluster::sortByTurn() {
         return;
     }
     // About as many buckets as keys, at least 256: the counts stay in the cache and cost
-    // about what the keys do.
+    // about what the keys do. (At most 2 Ki of them, two passes for 10,000 keywords where one
+    // would do, took a few percent more of a dense text's time.)
     const unsigned bits = std::max(1u, static_cast<unsigned>(std::bit_width(largest)));
     const unsigned widest = std::clamp(static_cast<unsigned>(std::bit_width(n)), 8u, 16u);
     const unsigned passes = (bits + widest - 1) / widest, digit = (bits + passes - 1) / passes;
@@ -99,10 +95,15 @@ void LargeCluster::decideUpTo(std::uint32_t limit) {
         claims_.clear();
         return;
     }
-    std::uint32_t lowest = UINT32_MAX, highest = 0;
-    for (const Occurrence& o : window_) {
+    // One pass for the window's bounds and the sort's keys.
+    std::uint32_t lowest = UINT32_MAX, highest = 0, largest = 0;
+    inTurn_.resize(window_.size());
+    for (std::size_t i = 0; i < window_.size(); ++i) {
+        const Occurrence& o = window_[i];
         lowest = std::min(lowest, o.start);
         highest = std::max(highest, o.end);
+        largest = std::max(largest, o.turn);
+        inTurn_[i] = std::uint64_t{o.turn} << 32 | i;
     }
     if (claims_.empty()) claimsBase_ = lowest / 64 * 64;
     const std::size_t words = (highest - claimsBase_ + 63) / 64;
@@ -113,7 +114,7 @@ void LargeCluster::decideUpTo(std::uint32_t limit) {
         if (begin < end) setAll(claims_, begin - claimsBase_, end - claimsBase_);
     }
     claimed_.clear();
-    sortByTurn();
+    sortByTurn(largest);
     fate_.resize(window_.size());
     for (const std::uint64_t key : inTurn_) {
         const std::uint32_t i = static_cast<std::uint32_t>(key);

@@ -85,7 +85,7 @@ private:
 
     enum class Fate : std::uint8_t { uncertain, rejected, taken };
 
-    void sortByTurn();
+    void sortByTurn(std::uint32_t largest);
     // Moves the held matches that begin before `position` to `settled`.
     void releaseHeldBefore(std::uint64_t position);
 

@@ -46,6 +46,25 @@ LinkedText::LinkedText(std::string_view text, const AnchorHeads& heads, const Ma
     end_ = std::max(begin, from);
 }
 
+// Nearly every match is a settled one, and the settled ones lie in long lists: a run of them
+// is read straight from its list, with one comparison for each.
+template <class Use>
+void LinkedText::forEachMatch(const Piece& piece, Use&& use) const {
+    const MatchList::Packed pieceEnd = MatchList::pack(piece.textEnd, 0);
+    for (MatchList::Cursor next = piece.first; !next.atEnd() && (*next).begin < piece.textEnd;) {
+        const std::span<const MatchList::Packed> run = next.settledRun();
+        if (run.empty()) {
+            use(*next);
+            ++next;
+            continue;
+        }
+        const MatchList::Packed bound = std::min(pieceEnd, next.chosenBound());
+        std::size_t k = 0;
+        for (; k < run.size() && run[k] < bound; ++k) use(MatchList::unpack(run[k]));
+        next.skipSettled(k);
+    }
+}
+
 // Most of what a piece is made of is short: words of text, keywords, links. Those are copied
 // in one move of a fixed size, reading and writing a little past their end, which costs less
 // than a call to memcpy for each; the output has room for that, and the sources are read past
@@ -56,11 +75,11 @@ void LinkedText::makePiece(std::size_t i, std::string& out) const {
     // never a smaller buffer.
     std::size_t bytes = piece.textEnd - piece.textBegin;
     const std::size_t most = out.max_size() - smallCopy;
-    for (MatchList::Cursor next = piece.first; !next.atEnd() && (*next).begin < piece.textEnd; ++next) {
-        const std::size_t anchor = heads_.entries_[(*next).entry].headSize + anchorClose.size();
+    forEachMatch(piece, [&](const LinkEngine::Match& m) {
+        const std::size_t anchor = heads_.entries_[m.entry].headSize + anchorClose.size();
         if (anchor > most - bytes) throw std::bad_alloc();
         bytes += anchor;
-    }
+    });
     out.resize(bytes + smallCopy);
     char* at = out.data();
     auto put = [&](const char* from, std::size_t size, const char* sourceEnd) {
@@ -74,8 +93,7 @@ void LinkedText::makePiece(std::size_t i, std::string& out) const {
     const char* const textEnd = text + text_.size();
     const char* const headsEnd = heads_.heads_.data() + heads_.heads_.size();
     std::size_t copied = piece.textBegin;
-    for (MatchList::Cursor next = piece.first; !next.atEnd() && (*next).begin < piece.textEnd; ++next) {
-        const LinkEngine::Match m = *next;
+    forEachMatch(piece, [&](const LinkEngine::Match& m) {
         const AnchorHeads::EntryParts& entry = heads_.entries_[m.entry];
         put(text + copied, m.begin - copied, textEnd);
         put(heads_.heads_.data() + entry.head, entry.headSize, headsEnd);
@@ -83,7 +101,7 @@ void LinkedText::makePiece(std::size_t i, std::string& out) const {
         std::memcpy(at, anchorClose.data(), anchorClose.size());
         at += anchorClose.size();
         copied = m.begin + entry.keywordSize;
-    }
+    });
     std::memcpy(at, text + copied, piece.textEnd - copied);
     out.resize(bytes);
 }

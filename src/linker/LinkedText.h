@@ -60,6 +60,10 @@ private:
         MatchList::Cursor first;
     };
 
+    // use(match) for each match of the piece, in order.
+    template <class Use>
+    void forEachMatch(const Piece& piece, Use&& use) const;
+
     std::string_view text_;
     const AnchorHeads& heads_;
     std::vector<Piece> pieces_;

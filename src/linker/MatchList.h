@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace LinkEngineDetail {
@@ -42,6 +43,21 @@ public:
                 enterPart(part_ + 1, 0);
             }
             return *this;
+        }
+
+        // Where the next match is a settled one: the settled ones from it to the end of its
+        // list, of which those below chosenBound() come before any chosen one, to be read in
+        // one go (the output reads them so); else empty.
+        std::span<const Packed> settledRun() const {
+            if (takesChosen() || at_ == nullptr) return {};
+            return {at_, partEnd_};
+        }
+        Packed chosenBound() const { return chosenNext_; }
+        // Moves on past `count` of settledRun(), none of them past chosenBound().
+        void skipSettled(std::size_t count) {
+            at_ += count;
+            if (at_ != partEnd_) settledNext_ = *at_;
+            else enterPart(part_ + 1, 0);
         }
 
     private:

@@ -1,6 +1,6 @@
-// The linked text cut into pieces of any size gives the same bytes as in one piece: cuts in
-// plain text, inside anchors (moved behind them), between anchors that touch, at the text's
-// ends; and the list of matches it reads them from.
+// The linked text cut into pieces of any size gives the same bytes as in one piece, however
+// its matches are held: cuts in plain text, inside anchors (moved behind them), between
+// anchors that touch, at the text's ends; and the list of matches it reads them from.
 #include "LinkedText.h"
 
 #include <gtest/gtest.h>
@@ -37,16 +37,36 @@ TEST(LinkedText, AnyPieceSizeGivesTheWholeText) {
         {"only plain text here", {}},
         {"c", {{0, 1}}},
     };
+    // The same matches held as chosen ones, as settled ones in one list or in a list each,
+    // and every other one settled: runs of settled ones end at a list's end, at a chosen
+    // one and at a piece's end.
+    const auto heldAs = [](const std::vector<LinkEngine::Match>& all, int how) {
+        std::vector<std::vector<MatchList::Packed>> settled(1);
+        std::vector<LinkEngine::Match> chosen;
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            if (how == 0 || (how == 3 && i % 2 == 1)) {
+                chosen.push_back(all[i]);
+                continue;
+            }
+            if (how == 2) settled.emplace_back();
+            settled.back().push_back(MatchList::pack(all[i].begin, all[i].entry));
+        }
+        return MatchList(std::move(settled), std::move(chosen));
+    };
     for (const Case& c : cases) {
         const MatchList matches(c.matches);
         const LinkedText whole(c.text, entries, matches, LinkedText::wholeText);
         ASSERT_EQ(whole.pieceCount(), 1u);
         std::string expected;
         whole.makePiece(0, expected);
-        for (std::size_t textBytes = 1; textBytes <= c.text.size() + 1; ++textBytes) {
-            const LinkedText linked(c.text, entries, matches, textBytes);
-            EXPECT_LE(linked.pieceCount(), (c.text.size() + textBytes - 1) / textBytes) << c.text << ", pieces of " << textBytes;
-            EXPECT_EQ(piecesJoined(linked), expected) << c.text << ", pieces of " << textBytes;
+        for (int how = 0; how < 4; ++how) {
+            const MatchList held = heldAs(c.matches, how);
+            for (std::size_t textBytes = 1; textBytes <= c.text.size() + 1; ++textBytes) {
+                const LinkedText linked(c.text, entries, held, textBytes);
+                EXPECT_LE(linked.pieceCount(), (c.text.size() + textBytes - 1) / textBytes)
+                    << c.text << ", pieces of " << textBytes;
+                EXPECT_EQ(piecesJoined(linked), expected) << c.text << ", pieces of " << textBytes << ", held " << how;
+            }
         }
     }
 }

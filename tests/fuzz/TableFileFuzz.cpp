@@ -2,11 +2,12 @@
 // reading it back gives the same entries and the same bytes (a fixed point), which --check
 // finds clean; the raw lines that --check reads put the file back together and agree with
 // the reader about which lines it reads; and --check says something whenever loading drops
-// a KEYWORD line.
+// a KEYWORD line; and reading the file in parts, as a large one is, gives the same entries.
 #include "FuzzTarget.h"
 #include "TableCheck.h"
 #include "TableFormat.h"
 #include "TableLines.h"
+#include "TableParts.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -101,6 +102,12 @@ void checkCheck(std::string_view bytes, const std::vector<KeywordEntry>& entries
     FUZZ_CHECK(entries.size() == keywordLines);
 }
 
+// However the file is cut into parts (at KEYWORD lines), the parts read as the whole does.
+void checkParts(std::string_view bytes, const std::vector<KeywordEntry>& entries) {
+    const std::string_view data = bytes.substr(0, bytes.find('\x1A'));
+    for (std::size_t parts = 2; parts <= 5; ++parts) FUZZ_CHECK(same(TableFormat::internal::readInParts(data, parts), entries));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -110,5 +117,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkFixedPoint(entries);
     checkLines(bytes, entries);
     checkCheck(bytes, entries);
+    checkParts(bytes, entries);
     return 0;
 }

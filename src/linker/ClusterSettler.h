@@ -83,22 +83,21 @@ public:
         const std::size_t turn = turnOf_(o);
         if (turn == noTurn) return;
         end_ = std::max(end_, end);
+        const Candidate c{static_cast<std::uint32_t>(turn), static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(end)};
         if (isLarge_) {
-            addToLarge({static_cast<std::uint32_t>(turn), static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(end)},
-                       reach);
+            addToLarge(c, reach);
             return;
         }
         if (size_ == smallCluster) {
             isLarge_ = true;
             for (std::size_t i = 0; i < size_; ++i) addToLarge(cluster_[i], reach);
-            addToLarge({static_cast<std::uint32_t>(turn), static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(end)},
-                       reach);
+            addToLarge(c, reach);
             size_ = 0;
             start_ = UINT32_MAX;
             return;
         }
-        cluster_[size_++] = {static_cast<std::uint32_t>(turn), static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(end)};
-        start_ = std::min(start_, static_cast<std::uint32_t>(start));
+        cluster_[size_++] = c;
+        start_ = std::min(start_, c.start);
     }
 
     // The scan is over. `openEnd`: the stretch ends inside a cluster, whose occurrences

@@ -92,9 +92,10 @@ public:
     // cut into runs of neighbouring blocks that several walks go through side by side, one
     // block each, letting their lookups overlap (on a large table, one lookup each in turn:
     // walkApart). Each walk starts from the root the longest pattern's length before its
-    // block, so it stands in the block's first byte where a walk from the text's start would. The walks only note where they stood in a state that
-    // reports; the reports are made from the notes afterwards, block by block, so that the
-    // walks' loop stays short and the reports come in the text's order.
+    // block, so it stands in the block's first byte where a walk from the text's start
+    // would. The walks only note where they stood in a state that reports; the reports are
+    // made from the notes afterwards, block by block, so that the walks' loop stays short
+    // and the reports come in the text's order.
     template <class Found>
     void scan(std::string_view text, std::size_t from, std::size_t to, Found&& found) const {
         scan(text, from, to, found, [this] { return reports(); });

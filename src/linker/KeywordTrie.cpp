@@ -294,12 +294,10 @@ KeywordTrie buildKeywordTrie(std::span<const std::string_view> patterns, const s
     };
     Sorting sorting;
     sortEdges(trie.nodes[0], sorting);
-    // The parents of adopted states (ascending, as the parts and their states are) have their
-    // edges sorted once all are placed.
+    // The parents of adopted states, ascending, have their edges sorted once all are placed.
     std::vector<TrieState> adoptive;
     for (const Part& part : parts)
-        for (const TrieState s : part.adopted)
-            if (adoptive.empty() || adoptive.back() != parent[s]) adoptive.push_back(parent[s]);
+        for (const TrieState s : part.adopted) adoptive.push_back(parent[s]);
     std::sort(adoptive.begin(), adoptive.end());
     adoptive.erase(std::unique(adoptive.begin(), adoptive.end()), adoptive.end());
     runSideBySide(parts.size(), threads, [&](std::size_t k) {

@@ -30,6 +30,9 @@ struct SettledStretch {
     // all of them if it did not.
     std::size_t pendingOfFirstCluster = 0;
     bool firstClusterClosed = true;
+    // The leaves (see DominatedPatterns) were left out of the occurrences whose last byte
+    // lies in [leavesFrom, leavesTo): they are added once the matches are final.
+    std::size_t leavesFrom = 0, leavesTo = 0;
 };
 
 // TurnOf: std::size_t(occurrence), the first keyword with its pattern, whose turn it takes
@@ -67,11 +70,24 @@ public:
         out_.firstClusterClosed = false;
     }
 
-    // The records a scan feeding add() may report from: without the patterns left out, once
-    // they are known.
-    const KeywordAutomaton::Reported* reports() const {
-        return dominatedBits_ ? dominated_->reportsWithout() : automaton_.reports();
+    // The records a scan feeding add() may report from for the occurrences whose last byte
+    // lies in [begin, end), asked for in text order: without the patterns left out, once
+    // they are known, and then without the leaves too before leavesBefore (below).
+    const KeywordAutomaton::Reported* reports(std::size_t begin, std::size_t end) {
+        if (!dominatedBits_) return automaton_.reports();
+        const KeywordAutomaton::Reported* withoutLeaves = dominated_->reportsWithoutLeaves();
+        if (withoutLeaves == nullptr || end > leavesBefore_) return dominated_->reportsWithout();
+        // The patterns that a leaf's byte rules out are left out from here on, as the leaves
+        // are: the ones found before end at or before `begin`, so they cover no leaf left out.
+        if (out_.leavesFrom == out_.leavesTo) out_.leavesFrom = begin;
+        out_.leavesTo = end;
+        return withoutLeaves;
     }
+
+    // Leaves may be left out of the occurrences that end at or before `position`: those that
+    // no occurrence found in another stretch overlaps (the stretch's end less the longest
+    // pattern's length), so that they are added with this stretch's matches alone.
+    void leaveOutLeavesBefore(std::size_t position) { leavesBefore_ = position; }
 
     void add(const KeywordAutomaton::Occurrence& o) {
         // Reaches only grow, so a cluster left open over a dominated occurrence closes at the
@@ -264,6 +280,7 @@ private:
     std::uint32_t start_ = UINT32_MAX;  // the least start in cluster_
     std::size_t end_ = 0;
     std::size_t reach_ = 0;
+    std::size_t leavesBefore_ = 0;
     bool isLarge_ = false;
     bool firstIsOpen_ = false;  // the first cluster, begun before the stretch, is not closed yet
     std::size_t smallSinceLarge_ = 0;  // small clusters settled since the last large one closed

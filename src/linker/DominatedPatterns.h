@@ -49,7 +49,25 @@ public:
 
     static bool has(const std::uint64_t* bits, std::uint32_t p) { return (bits[p / 64] >> (p % 64) & 1) != 0; }
 
+    // Patterns of one byte (*leaves*), once bits() has returned. Every other pattern that
+    // contains a leaf's byte either comes before it in turn or is never taken (it has the
+    // leaf inside it, whose turn comes first), so a leaf's occurrence changes no other's
+    // fate: it is taken exactly when no match taken covers its byte. So the leaves can be
+    // left out of the clusters as well and added once the matches around them are final
+    // (addLeaves), but only where the never-taken patterns are left out too, and only when
+    // every pattern was looked at (bits() keeps to a budget).
+    // The records without the patterns never taken and without the leaves; null if there
+    // are no leaves or not every pattern was looked at.
+    const KeywordAutomaton::Reported* reportsWithoutLeaves() const {
+        return reportsWithoutLeaves_.empty() ? nullptr : reportsWithoutLeaves_.data();
+    }
+    // The turn of the leaf that a byte of the text is an occurrence of, or noLeaf.
+    static constexpr std::uint32_t noLeaf = UINT32_MAX;
+    const std::uint32_t* leafTurns() const { return leafTurns_; }
+
 private:
+    void findLeaves() const;
+
     const KeywordAutomaton& automaton_;
     std::span<const std::string_view> patterns_;
     std::span<const std::size_t> turnOf_;
@@ -57,6 +75,8 @@ private:
     mutable std::once_flag once_;
     mutable std::vector<std::uint64_t> bits_;
     mutable KeywordAutomaton::Reports reportsWithout_;
+    mutable KeywordAutomaton::Reports reportsWithoutLeaves_;
+    mutable std::uint32_t leafTurns_[256];
     mutable std::atomic<bool> done_ = false;
 };
 

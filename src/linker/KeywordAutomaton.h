@@ -98,7 +98,7 @@ public:
     // and the reports come in the text's order.
     template <class Found>
     void scan(std::string_view text, std::size_t from, std::size_t to, Found&& found) const {
-        scan(text, from, to, found, [this] { return reports(); });
+        scan(text, from, to, found, [this](std::size_t, std::size_t) { return reports(); });
     }
 
     // What a state that reports something reports: the first pattern on its chain of failure
@@ -138,16 +138,17 @@ public:
     // a scan nothing then. A scan still stops at the states that report only such patterns.
     Reports withoutPatterns(const std::uint64_t* leftOut) const;
 
-    // The same, with the records that reportsNow() returns when a run of walks (below) has
-    // gone through its blocks: a caller that learns, part way, which patterns it can leave
-    // out switches to records without them.
+    // The same, with the records that reportsNow(begin, end) returns for the occurrences
+    // whose last byte lies in [begin, end), asked once a run of walks (below) has gone
+    // through its blocks, block by block in text order: a caller that learns, part way,
+    // which patterns it can leave out switches to records without them.
     template <class Found, class ReportsNow>
     void scan(std::string_view text, std::size_t from, std::size_t to, Found&& found, ReportsNow&& reportsNow) const {
         const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
         if (!narrow_) return scanApart(bytes, from, to, found, reportsNow);
         const std::size_t block = std::min<std::size_t>(blockBytes, (to - from + walks - 1) / walks);
         if (block < 4 * maxPatternLength_) {
-            walk(bytes, stateBefore(bytes, from), from, to, found, reportsNow());
+            walk(bytes, stateBefore(bytes, from), from, to, found, reportsNow(from, to));
             return;
         }
         // Room for a note after every byte: a note is written after each byte and kept only
@@ -178,8 +179,8 @@ public:
                     hits[w] += next.reports;
                 }
             }
-            const Reported* const reported = reportsNow();
             for (std::size_t w = 0; w < walks; ++w) {
+                const Reported* const reported = reportsNow(begin[w], end[w]);
                 reportNotes(notes.get() + w * (block + 1), hits[w], begin[w], found, reported);
                 walk(bytes, state[w], begin[w] + together, end[w], found, reported);
             }
@@ -242,9 +243,8 @@ private:
                 hits[w] = notes.get() + w * (block + 1);
             }
             walkApart(bytes, count, begin, end, hits);
-            const Reported* const reported = reportsNow();
             for (std::size_t w = 0; w < count; ++w)
-                reportNotes(notes.get() + w * (block + 1), hits[w], begin[w], found, reported);
+                reportNotes(notes.get() + w * (block + 1), hits[w], begin[w], found, reportsNow(begin[w], end[w]));
         }
     }
 

@@ -49,7 +49,10 @@ class InOrderSettling {
 public:
     using OnRun = std::function<void(SettledRun run)>;
 
-    InOrderSettling(std::vector<SettlingStretch>& stretches, const KeywordList& keywords, OnRun onRun);
+    // `dominated`: where stretches leave the leaves out, what tells them (DominatedPatterns),
+    // in `text`.
+    InOrderSettling(std::vector<SettlingStretch>& stretches, const KeywordList& keywords, OnRun onRun,
+                    std::string_view text = {}, const DominatedPatterns* dominated = nullptr);
 
     // Stretch i is scanned. Any thread may call it; the stretches that can be settled are,
     // by one thread at a time, while the others go on scanning.
@@ -60,11 +63,14 @@ private:
     void add(const SettledStretch& st, std::size_t from, std::size_t to);
     void finishJoint();
     void handOut(std::size_t upTo);
+    void addLeaves(SettledRun& run, std::size_t from, std::size_t to);
     std::size_t stretchEndingAt(std::size_t lastByte) const;
 
     std::vector<SettlingStretch>& stretches_;
     const KeywordList& keywords_;
     OnRun onRun_;
+    std::string_view text_;
+    const DominatedPatterns* dominated_;
     std::size_t longest_ = 0;
     std::mutex mutex_;
     std::vector<char> scanned_;
@@ -76,6 +82,7 @@ private:
     LargeCluster joint_;
     bool jointOpen_ = false;                             // holds occurrences not yet decided
     std::vector<std::vector<LinkEngine::Match>> decided_;  // of each stretch, from its pending ones
+    std::vector<std::uint64_t> leafMarks_, leafBegins_;  // addLeaves' bits, kept from stretch to stretch
 };
 
 // Hands the runs from the threads that settle them to the calling thread, in order.
@@ -108,7 +115,8 @@ void settleStretches(std::string_view text, const KeywordAutomaton& automaton, c
     RunQueue queue;
     InOrderSettling inOrder(stretches, keywords,
                             whileScanning ? InOrderSettling::OnRun([&](SettledRun run) { queue.push(std::move(run)); })
-                                          : onRun);
+                                          : onRun,
+                            text, dominated);
     auto scan = [&](std::size_t i) {
         SettlingStretch& s = stretches[i];
         // Article-like text has a match every 15 bytes or so: room for that from the start
@@ -116,9 +124,10 @@ void settleStretches(std::string_view text, const KeywordAutomaton& automaton, c
         s.settled.settled.reserve(std::min<std::size_t>((s.to - s.from) / 12, 8 << 20));
         ClusterSettler<TurnOf, MightTake> settler(automaton, turnOf, mightTake, s.settled, s.openStart ? s.from : 0,
                                                   dominated);
+        settler.leaveOutLeavesBefore(s.to > keywords.longest() ? s.to - keywords.longest() : 0);
         automaton.scan(
             text, s.from, s.to, [&](const KeywordAutomaton::Occurrence& o) { settler.add(o); },
-            [&] { return settler.reports(); });
+            [&](std::size_t begin, std::size_t end) { return settler.reports(begin, end); });
         settler.finish(i + 1 < stretches.size() && stretches[i + 1].openStart);
         inOrder.scanned(i);
     };

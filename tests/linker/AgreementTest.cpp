@@ -244,6 +244,46 @@ TEST(Agreement, DenseWordsAndPhrases) {
     }
 }
 
+// Letters among the keywords, early in the table, over text where words run on and the
+// other keywords are pieces of it across words, so that clusters are large and every word
+// holds occurrences of one byte: those are left out of the clusters and added once the
+// matches around them are final. Once in a text, from where the patterns never taken are
+// known, and with a table that knows them from a text before, in every stretch for the
+// threads (cut inside clusters), where the case is ignored, and written stretch by stretch.
+TEST(Agreement, DenseTextWithLettersAsKeywords) {
+    for (std::uint64_t seed = 0; seed < 4; ++seed) {
+        SeededRandom random(seed);
+        std::vector<std::string> words;
+        for (int i = 0; i < 24; ++i) words.push_back(randomString(random, "abcdeAE", 3) + "abcde"[random.below(5)]);
+        std::string text;
+        while (text.size() < (96 << 10)) text += words[random.below(words.size())] + (random.chance(5) ? " " : "");
+        std::vector<KeywordEntry> entries;
+        for (int i = 0; i < 60; ++i) entries.push_back({text.substr(random.below(text.size() - 8), 2 + random.below(7)), std::to_string(i)});
+        for (int i = 0; i < 3; ++i) {
+            const auto at = entries.begin() + static_cast<std::ptrdiff_t>(random.below(entries.size() / 8));
+            entries.insert(at, {std::string(1, "abcde"[random.below(5)]), "letter"});
+        }
+        LinkEngine::Options options;
+        options.ignoreCase = seed % 2 == 1;
+        const CodePage cp = CodePage::singleByte();
+        const std::string expected = ReferenceLinker::insertLinks(text, entries, cp, options);
+        ASSERT_EQ(LinkEngine::insertLinks(text, entries, cp, options), expected) << "seed " << seed;
+        std::string before;  // long enough that each stretch on 4 threads finds the patterns never taken
+        while (before.size() < (1 << 20)) before += text;
+        for (const std::size_t threads : {1, 2, 4}) {
+            options.threads = threads;
+            const LinkEngine::PreparedTable table(entries, cp, options, text);
+            std::string linked;
+            LinkEngine::insertLinks(before, table, {}, linked);
+            LinkEngine::insertLinks(text, table, {}, linked);
+            ASSERT_EQ(linked, expected) << "seed " << seed << " threads " << threads;
+            std::string written;
+            LinkEngine::writeLinks(text, table, {}, [&](std::string_view piece) { written += piece; });
+            ASSERT_EQ(written, expected) << "seed " << seed << " threads " << threads;
+        }
+    }
+}
+
 // A text of at least `textBytes` where stretches of words with few occurrences alternate
 // with stretches over two letters where occurrences overlap everywhere (up to `denseBytes`
 // and `sparseBytes` long), and `fewestEntries` plus up to `moreEntries` keywords of it.

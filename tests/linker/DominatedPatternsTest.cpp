@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <tuple>
 #include <string_view>
@@ -74,9 +75,46 @@ TEST(DominatedPatterns, ReportsWithoutThemAreThePlainReportsLessTheirs) {
             automaton.scan(
                 text, 0, text.size(),
                 [&](const KeywordAutomaton::Occurrence& o) { reported.emplace_back(o.pattern, o.tag, o.start, o.end, o.reach); },
-                [&] { return dominated.reportsWithout(); });
+                [&](std::size_t, std::size_t) { return dominated.reportsWithout(); });
             EXPECT_EQ(reported, expected) << "text of " << length << " bytes";
         }
+    }
+}
+
+// Patterns of one byte are leaves: the records without leaves report what a plain scan does
+// less the dominated patterns and the leaves, and each leaf's byte tells its turn; a table
+// with no pattern of one byte has no such records.
+TEST(DominatedPatterns, LeavesAreThePatternsOfOneByte) {
+    std::uint8_t identity[256];
+    for (unsigned b = 0; b < 256; ++b) identity[b] = static_cast<std::uint8_t>(b);
+    SeededRandom random(16);
+    using Report = std::tuple<std::uint32_t, std::size_t, std::size_t>;
+    for (const DominatedCase& c : dominatedCases) {
+        SCOPED_TRACE(c.what);
+        KeywordAutomaton automaton(c.patterns, identity, 1 << 16, "");
+        automaton.reportAll();
+        const DominatedPatterns dominated(automaton, c.patterns, c.turns);
+        const std::uint64_t* bits = dominated.bits();
+        std::vector<std::uint32_t> leafTurns(256, DominatedPatterns::noLeaf);
+        for (std::uint32_t p = 0; p < c.patterns.size(); ++p)
+            if (c.patterns[p].size() == 1) leafTurns[static_cast<unsigned char>(c.patterns[p][0])] = static_cast<std::uint32_t>(c.turns[p]);
+        EXPECT_EQ(std::vector<std::uint32_t>(dominated.leafTurns(), dominated.leafTurns() + 256), leafTurns);
+        const bool anyLeaf = std::ranges::any_of(c.patterns, [](std::string_view p) { return p.size() == 1; });
+        ASSERT_EQ(dominated.reportsWithoutLeaves() != nullptr, anyLeaf);
+        if (!anyLeaf) continue;
+        std::string letters;
+        for (std::string_view p : c.patterns) letters += p;
+        std::string text;
+        while (text.size() < 5000) text += random.chance(80) ? letters[random.below(letters.size())] : 'x';
+        std::vector<Report> expected, reported;
+        automaton.scan(text, 0, text.size(), [&](const KeywordAutomaton::Occurrence& o) {
+            if (!DominatedPatterns::has(bits, o.pattern) && o.end - o.start > 1) expected.emplace_back(o.pattern, o.start, o.reach);
+        });
+        automaton.scan(
+            text, 0, text.size(),
+            [&](const KeywordAutomaton::Occurrence& o) { reported.emplace_back(o.pattern, o.start, o.reach); },
+            [&](std::size_t, std::size_t) { return dominated.reportsWithoutLeaves(); });
+        EXPECT_EQ(reported, expected);
     }
 }
 

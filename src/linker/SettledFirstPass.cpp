@@ -191,7 +191,7 @@ void InOrderSettling::addLeaves(SettledRun& run, std::size_t from, std::size_t t
 
     const std::uint32_t* const leafTurns = dominated_->leafTurns();
     std::uint8_t isLeaf[256];
-    unsigned char leafBytes[16];
+    [[maybe_unused]] unsigned char leafBytes[16];  // where comparisons of 16 bytes are had
     std::size_t leafByteCount = 0;
     for (unsigned b = 0; b < 256; ++b) {
         isLeaf[b] = leafTurns[b] != DominatedPatterns::noLeaf;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -384,7 +385,9 @@ TEST(Agreement, TablesLargerThanTheRows) {
 }
 
 // Threads linking texts at once with one table each get their own text's result; texts
-// of both kinds, with few occurrences and with more occurrences than bytes.
+// of both kinds, with few occurrences and with more occurrences than bytes, and plain texts
+// side by side with texts that bring protected ranges or skip entries (for which the first
+// that comes has the table's automaton of every keyword made, while others link).
 TEST(Agreement, PreparedTableSharedByThreads) {
     SeededRandom random(11);
     std::vector<std::string> texts;
@@ -394,6 +397,13 @@ TEST(Agreement, PreparedTableSharedByThreads) {
     const CodePage cp = CodePage::singleByte();
     LinkEngine::Options options;
     options.threads = 1;
+    const std::vector<LinkEngine::ByteRange> ranges = {{10, 20}, {100, 130}, {2000, 2001}};
+    const std::vector<std::size_t> skipped = {0, 3, 7};
+    std::vector<KeywordEntry> notSkipped;
+    for (std::size_t k = 0; k < entries.size(); ++k)
+        if (!std::ranges::binary_search(skipped, k)) notSkipped.push_back(entries[k]);
+    enum Kind { plain, protecting, skipping };
+    const auto kindOf = [](std::size_t i) { return static_cast<Kind>(i / 2 % 3); };
     const LinkEngine::PreparedTable table(entries, cp, options, texts[0]);
     std::vector<std::string> linked(texts.size());
     std::vector<std::thread> threads;
@@ -401,13 +411,20 @@ TEST(Agreement, PreparedTableSharedByThreads) {
         threads.emplace_back([&, t] {
             std::string out;
             for (std::size_t i = t; i < texts.size(); i += 4) {
-                LinkEngine::insertLinks(texts[i], table, {}, out);
+                LinkEngine::TextSettings settings;
+                if (kindOf(i) == protecting) settings.protectedRanges = ranges;
+                if (kindOf(i) == skipping) settings.skippedEntries = skipped;
+                LinkEngine::insertLinks(texts[i], table, settings, out);
                 linked[i] = out;
             }
         });
     for (std::thread& t : threads) t.join();
-    for (std::size_t i = 0; i < texts.size(); ++i)
-        ASSERT_EQ(linked[i], ReferenceLinker::insertLinks(texts[i], entries, cp, options)) << "text " << i;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        LinkEngine::Options expected = options;
+        if (kindOf(i) == protecting) expected.protectedRanges = ranges;
+        ASSERT_EQ(linked[i], ReferenceLinker::insertLinks(texts[i], kindOf(i) == skipping ? notSkipped : entries, cp, expected))
+            << "text " << i << " of kind " << kindOf(i);
+    }
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ std::unique_ptr<KeywordAutomaton> automatonOf(std::span<const std::string_view> 
 std::optional<std::vector<std::uint32_t>> takeablePatterns(std::span<const std::string_view> patterns,
                                                            const std::uint8_t (&fold)[256], std::string_view sample,
                                                            std::size_t threadsAsked, std::size_t firstBatch) {
-    constexpr std::size_t worthKeepingAtMost = 64 << 10;
+    constexpr std::size_t worthKeepingAtMost = 8 << 10;
     const std::size_t threads = buildThreads(patterns.size(), threadsAsked);
     const std::size_t piece = threadsAsked != 0 ? 1 : patternsPerPiece;
     std::vector<std::uint32_t> takeable;

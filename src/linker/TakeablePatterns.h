@@ -26,7 +26,7 @@ namespace LinkEngineDetail {
 
 // `patterns` distinct, non-empty and already mapped by `fold` (as for KeywordAutomaton),
 // numbered in the order of their turns. Returns the takeable ones, ascending; or nothing
-// where they are so many (past 64 Ki, and more than half of the patterns looked at) that
+// where they are so many (past 8 Ki, and more than half of the patterns looked at) that
 // leaving the others out would gain little for its cost. `sample` as for KeywordAutomaton;
 // `threads` as for buildKeywordTrie; `firstBatch` for tests, to make batches small.
 std::optional<std::vector<std::uint32_t>> takeablePatterns(std::span<const std::string_view> patterns,

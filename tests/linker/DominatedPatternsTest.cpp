@@ -138,13 +138,13 @@ TEST(DominatedPatterns, TakeableOnesFoundInBatches) {
             }
 }
 
-// Where nearly every pattern may be taken, past 64 Ki of them, leaving out the others would
+// Where nearly every pattern may be taken, past 8 Ki of them, leaving out the others would
 // not pay: the search gives up.
 TEST(DominatedPatterns, TakeableOnesTooManyToGain) {
     std::uint8_t identity[256];
     for (unsigned b = 0; b < 256; ++b) identity[b] = static_cast<std::uint8_t>(b);
     std::vector<std::string> storage;  // all distinct, of one length: none inside another
-    for (unsigned i = 0; i < 80000; ++i) storage.push_back("w" + std::to_string(100000 + i));
+    for (unsigned i = 0; i < 20000; ++i) storage.push_back("w" + std::to_string(100000 + i));
     const std::vector<std::string_view> patterns(storage.begin(), storage.end());
     EXPECT_FALSE(LinkEngineDetail::takeablePatterns(patterns, identity, "").has_value());
 }

@@ -121,7 +121,7 @@ TEST(DominatedPatterns, TakeableOnesFoundInBatches) {
         const std::size_t count = 1 + random.below(300);
         for (std::size_t i = 0; i < count; ++i) {
             std::string p = words[random.below(words.size())];
-            for (std::size_t more = random.below(3); more > 0; --more) p += " " + words[random.below(words.size())];
+            for (std::size_t more = random.below(3); more > 0; --more) p.append(1, ' ').append(words[random.below(words.size())]);
             if (random.chance(20)) p = p.substr(random.below(p.size()));
             if (std::ranges::find(table, std::string_view(p)) != table.end()) continue;
             storage.push_back(p);
@@ -144,7 +144,7 @@ TEST(DominatedPatterns, TakeableOnesTooManyToGain) {
     std::uint8_t identity[256];
     for (unsigned b = 0; b < 256; ++b) identity[b] = static_cast<std::uint8_t>(b);
     std::vector<std::string> storage;  // all distinct, of one length: none inside another
-    for (unsigned i = 0; i < 20000; ++i) storage.push_back("w" + std::to_string(100000 + i));
+    for (unsigned i = 0; i < 20000; ++i) storage.push_back(std::string("w").append(std::to_string(100000 + i)));
     const std::vector<std::string_view> patterns(storage.begin(), storage.end());
     EXPECT_FALSE(LinkEngineDetail::takeablePatterns(patterns, identity, "").has_value());
 }

@@ -77,8 +77,11 @@ const PageLinker::Prepared& PageLinker::prepared(bool utf8) const {
         // The engine's own anchors serve pages that it can link as they are: their links
         // escaped with --html, their keywords as matched. Where both are the entries' own,
         // the entries serve as they are.
+        // Pages bring their own settings with --html (what is markup), in UTF-8 (where
+        // characters begin) and with a site root (their links to themselves).
+        const bool plainPages = !s.html && !utf8 && !s.siteRoot;
         if (!s.html && !(utf8 && s.linking.ignoreCase)) {
-            p.table.emplace(entries_, codePage_, options, sample_, textBytes_);
+            p.table.emplace(entries_, codePage_, options, sample_, textBytes_, plainPages);
             return;
         }
         std::vector<KeywordEntry> tableEntries;
@@ -86,7 +89,7 @@ const PageLinker::Prepared& PageLinker::prepared(bool utf8) const {
         for (std::size_t i = 0; i < entries_.size(); ++i)
             tableEntries.push_back({utf8 && s.linking.ignoreCase ? p.matchKeys[i] : entries_[i].keyword,
                                     s.html ? escapedEntries_[i].link : entries_[i].link});
-        p.table.emplace(tableEntries, codePage_, options, sample_, textBytes_);
+        p.table.emplace(tableEntries, codePage_, options, sample_, textBytes_, plainPages);
     });
     return p;
 }

@@ -77,13 +77,13 @@ public:
     // them to use() stretch by stretch, in text order, on the calling thread, while later
     // stretches are scanned on threads of their own; false, with nothing done, elsewhere.
     bool runStretchByStretch(const std::function<void(LinkEngineDetail::SettledRun)>& use) {
-        if (!table_.automaton || text_.empty() || options_.maxPerEntry == 0 || !settlesInFirstPass()) return false;
+        if (table_.patterns.empty() || text_.empty() || options_.maxPerEntry == 0 || !settlesInFirstPass()) return false;
         settleStretches(use, true);
         return true;
     }
 
     MatchList run() {
-        if (!table_.automaton || text_.empty() || options_.maxPerEntry == 0) return MatchList(std::vector<Match>{});
+        if (table_.patterns.empty() || text_.empty() || options_.maxPerEntry == 0) return MatchList(std::vector<Match>{});
         if (text_.size() <= UINT32_MAX)
             choose<std::uint32_t>();
         else
@@ -93,6 +93,9 @@ public:
 
 private:
     static constexpr std::size_t noTurn = static_cast<std::size_t>(-1);
+
+    // The automaton of every pattern of the table (made for this text if the table has it not yet).
+    const KeywordAutomaton& automaton() const { return *table_.automaton(text_); }
 
     bool isSkipped(std::size_t keyword) const { return !skipped_.empty() && std::ranges::binary_search(skipped_, keyword); }
 
@@ -105,7 +108,7 @@ private:
             if (pattern == p) return turn;
         return keywords_.size() <= UINT32_MAX ? tag : table_.firstKeyword[p];
     }
-    std::size_t turnOf(std::uint32_t p) const { return turnOf(p, table_.automaton->tag(p)); }
+    std::size_t turnOf(std::uint32_t p) const { return turnOf(p, static_cast<std::uint32_t>(table_.firstKeyword[p])); }
 
     // An occurrence that overlaps no other one can be settled as soon as the scan has gone
     // past it, when its fate depends on nothing else: in a single-byte code page (a scan
@@ -129,13 +132,14 @@ private:
     void settleStretches(const std::function<void(LinkEngineDetail::SettledRun)>& onRun, bool whileScanning) {
         const std::size_t threads = threadsFor(text_.size(), options_.threads);
         if (!protectsBytes_ && !options_.wholeWords && !isEdge_ && turnOverrides_.empty()) {
-            const KeywordAutomaton& automaton = *table_.automaton;  // its tags are the first keywords
+            const PreparedParts::Settling settling = table_.forSettling(text_);  // tags: the first keywords
             LinkEngineDetail::settleStretches(
-                text_, automaton, keywords_, threads, [](const KeywordAutomaton::Occurrence& o) { return std::size_t{o.tag}; },
-                [](std::size_t, std::size_t) { return true; }, table_.dominated.get(), onRun, whileScanning);
+                text_, *settling.automaton, keywords_, threads,
+                [](const KeywordAutomaton::Occurrence& o) { return std::size_t{o.tag}; },
+                [](std::size_t, std::size_t) { return true; }, settling.dominated, onRun, whileScanning);
         } else {
             LinkEngineDetail::settleStretches(
-                text_, *table_.automaton, keywords_, threads,
+                text_, automaton(), keywords_, threads,
                 [this](const KeywordAutomaton::Occurrence& o) { return turnOf(o.pattern, o.tag); },
                 [this](std::size_t q, std::size_t length) { return mightTake(q, length); }, nullptr, onRun,
                 whileScanning);
@@ -221,7 +225,7 @@ private:
         }
         std::vector<FirstPassPart<Offset>> parts = firstPassParts<Offset>();
         runSideBySide(parts.size(), threadsFor(text_.size(), options_.threads),
-                      [&](std::size_t i) { firstPassOver(parts[i], *table_.automaton); });
+                      [&](std::size_t i) { firstPassOver(parts[i], automaton()); });
         if (std::ranges::all_of(parts, [](const FirstPassPart<Offset>& part) { return part.keptAll; }))
             chooseKept(parts);
         else
@@ -302,7 +306,7 @@ private:
                 part.countedFrom = part.to;
                 part.kept = decltype(part.kept)();
             }
-            table_.automaton->scan(text_, part.from, part.countedFrom,
+            automaton().scan(text_, part.from, part.countedFrom,
                                    [&](const KeywordAutomaton::Occurrence& o) { ++part.count[o.pattern]; });
         });
         std::vector<std::size_t> count(patterns, 0);

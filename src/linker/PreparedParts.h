@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,7 +29,7 @@ struct PreparedParts {
     static constexpr std::uint32_t noPattern = KeywordAutomaton::noPattern;
 
     PreparedParts(KeywordList keywordList, const CodePage& codePage, const LinkEngine::Options& tableOptions,
-                  std::string_view sample, std::size_t textBytes);
+                  std::string_view sample, std::size_t textBytes, bool textsMayBePlain);
 
     CodePage cp;
     bool multiByte = false;        // the code page has lead bytes
@@ -49,11 +50,43 @@ struct PreparedParts {
     std::vector<std::size_t> keywordsOfPattern;
     std::vector<std::size_t> firstKeyword;
 
-    // Over the patterns, every one of them reported; none without patterns.
-    std::unique_ptr<KeywordAutomaton> automaton;
-    std::unique_ptr<DominatedPatterns> dominated;  // with the automaton
+    // The automaton over every pattern, each reported; null without patterns. Made with the
+    // table, or, where the table is made for takeable() first, by the first text that needs
+    // it (`text`, which its layout is then made for), once, whichever thread asks first.
+    const KeywordAutomaton* automaton(std::string_view text) const;
+    // The patterns of that automaton that are never taken: with it.
+    const DominatedPatterns* dominated(std::string_view text) const;
+
+    // Where every occurrence of a text is settled with the table's turns, in the first pass:
+    // the automaton to scan it with, and the patterns it reports that are never taken (none
+    // where it reports only the others) with its patterns of one byte.
+    struct Settling {
+        const KeywordAutomaton* automaton;
+        const DominatedPatterns* dominated;
+    };
+    Settling forSettling(std::string_view text) const {
+        if (takeable_) return {takeable_.get(), takeableLeaves_.get()};
+        return {automaton(text), dominated(text)};
+    }
 
     std::optional<AnchorHeads> heads;  // with links only
+
+private:
+    void makeAutomaton(std::string_view sample) const;
+
+    std::size_t textBytes_ = 0;
+    // Over the patterns that may be taken alone (TakeablePatterns.h), numbered as they come
+    // in the table, tagged with their first keywords; made with the table where its options
+    // and texts allow it, and where they are few enough to gain from it.
+    std::unique_ptr<KeywordAutomaton> takeable_;
+    // Its patterns and their turns, and what finds its patterns of one byte (DominatedPatterns:
+    // the leaves), for the settling.
+    std::vector<std::string_view> takeablePatterns_;
+    std::vector<std::size_t> takeableTurns_;
+    std::unique_ptr<DominatedPatterns> takeableLeaves_;
+    mutable std::once_flag automatonOnce_;
+    mutable std::unique_ptr<KeywordAutomaton> automaton_;
+    mutable std::unique_ptr<DominatedPatterns> dominated_;
 };
 
 }  // namespace LinkEngineDetail

@@ -2,14 +2,16 @@
 
 #include "KeywordTrie.h"
 #include "PreparedParts.h"
+#include "TakeablePatterns.h"
 
 #include <algorithm>
 
 namespace LinkEngineDetail {
 
 PreparedParts::PreparedParts(KeywordList keywordList, const CodePage& codePage,
-                             const LinkEngine::Options& tableOptions, std::string_view sample, std::size_t textBytes)
-    : cp(codePage), options(tableOptions), keywords(std::move(keywordList)) {
+                             const LinkEngine::Options& tableOptions, std::string_view sample, std::size_t textBytes,
+                             bool textsMayBePlain)
+    : cp(codePage), options(tableOptions), keywords(std::move(keywordList)), textBytes_(textBytes) {
     options.protectedRanges = {};
     for (unsigned b = 0; b < 256; ++b) {
         fold[b] = options.ignoreCase ? foldAscii(static_cast<unsigned char>(b)) : static_cast<std::uint8_t>(b);
@@ -80,17 +82,59 @@ PreparedParts::PreparedParts(KeywordList keywordList, const CodePage& codePage,
     firstKeyword.resize(patterns.size());
     for (std::size_t p = 0; p < patterns.size(); ++p) firstKeyword[p] = keywordsOfPattern[keywordsBegin[p]];
 
-    if (!patterns.empty()) {
-        automaton = std::make_unique<KeywordAutomaton>(patterns, fold, rowBudgetBytes(std::max(textBytes, sample.size())), sample,
-                                                       sortedPatterns);
-        // Scans hand each reported pattern's first keyword with it, from the report record,
-        // which reportAll makes with the tags.
-        if (keywords.size() <= UINT32_MAX)
-            for (std::size_t p = 0; p < patterns.size(); ++p)
-                automaton->setTag(static_cast<std::uint32_t>(p), static_cast<std::uint32_t>(firstKeyword[p]));
-        automaton->reportAll();
-        dominated = std::make_unique<DominatedPatterns>(*automaton, patterns, firstKeyword);
+    if (patterns.empty()) return;
+    // Where the texts settle every occurrence with the table's turns (no option filters
+    // them, none brings its own filter or skips an entry), only the patterns that may be
+    // taken are scanned for; a text that does need the others has them made then.
+    const bool settledWithTurns = textsMayBePlain && !multiByte && !options.wholeWords && !options.isEdge &&
+                                  !options.mayTake && options.maxPerEntry == LinkEngine::Options::unlimited &&
+                                  keywords.size() <= UINT32_MAX;
+    if (settledWithTurns) {
+        if (const std::optional<std::vector<std::uint32_t>> takeable = takeablePatterns(patterns, fold, sample)) {
+            std::vector<std::string_view>& kept = takeablePatterns_;
+            std::vector<std::uint32_t> keptAs(patterns.size(), noPattern), keptSorted;
+            kept.reserve(takeable->size());
+            keptSorted.reserve(takeable->size());
+            for (const std::uint32_t p : *takeable) {
+                keptAs[p] = static_cast<std::uint32_t>(kept.size());
+                kept.push_back(patterns[p]);
+            }
+            for (const std::uint32_t p : sortedPatterns)
+                if (keptAs[p] != noPattern) keptSorted.push_back(keptAs[p]);
+            takeable_ = std::make_unique<KeywordAutomaton>(kept, fold, rowBudgetBytes(std::max(textBytes, sample.size())),
+                                                           sample, keptSorted);
+            for (std::size_t i = 0; i < kept.size(); ++i)
+                takeable_->setTag(static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(firstKeyword[(*takeable)[i]]));
+            takeable_->reportAll();
+            // None of them is never taken, but those of one byte may be left out all the same.
+            for (const std::uint32_t p : *takeable) takeableTurns_.push_back(firstKeyword[p]);
+            takeableLeaves_ = std::make_unique<DominatedPatterns>(*takeable_, takeablePatterns_, takeableTurns_);
+            return;
+        }
     }
+    std::call_once(automatonOnce_, [&] { makeAutomaton(sample); });
+}
+
+void PreparedParts::makeAutomaton(std::string_view sample) const {
+    automaton_ = std::make_unique<KeywordAutomaton>(patterns, fold, rowBudgetBytes(std::max(textBytes_, sample.size())),
+                                                    sample, sortedPatterns);
+    // Scans hand each reported pattern's first keyword with it, from the report record,
+    // which reportAll makes with the tags.
+    if (keywords.size() <= UINT32_MAX)
+        for (std::size_t p = 0; p < patterns.size(); ++p)
+            automaton_->setTag(static_cast<std::uint32_t>(p), static_cast<std::uint32_t>(firstKeyword[p]));
+    automaton_->reportAll();
+    dominated_ = std::make_unique<DominatedPatterns>(*automaton_, patterns, firstKeyword);
+}
+
+const KeywordAutomaton* PreparedParts::automaton(std::string_view text) const {
+    if (patterns.empty()) return nullptr;
+    std::call_once(automatonOnce_, [&] { makeAutomaton(text); });
+    return automaton_.get();
+}
+
+const DominatedPatterns* PreparedParts::dominated(std::string_view text) const {
+    return automaton(text) ? dominated_.get() : nullptr;
 }
 
 }  // namespace LinkEngineDetail
@@ -117,41 +161,41 @@ LinkEngineDetail::KeywordList keywordsUpTo(const Keywords& from, KeywordOf keywo
 
 std::unique_ptr<LinkEngineDetail::PreparedParts> partsOf(const std::vector<KeywordEntry>& entries, const CodePage& cp,
                                                          const Options& options, std::string_view sample,
-                                                         std::size_t textBytes, std::size_t longest) {
+                                                         std::size_t textBytes, std::size_t longest, bool plainTexts) {
     auto parts = std::make_unique<LinkEngineDetail::PreparedParts>(
         keywordsUpTo(entries, [](const KeywordEntry& e) { return std::string_view(e.keyword); }, longest), cp, options,
-        sample, textBytes);
+        sample, textBytes, plainTexts);
     parts->heads.emplace(entries);
     return parts;
 }
 
 std::unique_ptr<LinkEngineDetail::PreparedParts> partsOf(std::span<const std::string_view> keywords, const CodePage& cp,
                                                          const Options& options, std::string_view sample,
-                                                         std::size_t textBytes, std::size_t longest) {
+                                                         std::size_t textBytes, std::size_t longest, bool plainTexts) {
     return std::make_unique<LinkEngineDetail::PreparedParts>(
-        keywordsUpTo(keywords, [](std::string_view k) { return k; }, longest), cp, options, sample, textBytes);
+        keywordsUpTo(keywords, [](std::string_view k) { return k; }, longest), cp, options, sample, textBytes, plainTexts);
 }
 
 }  // namespace
 
 PreparedTable::PreparedTable(const std::vector<KeywordEntry>& entries, const CodePage& cp, const Options& options,
-                             std::string_view sample, std::size_t textBytes)
-    : parts_(partsOf(entries, cp, options, sample, textBytes, anyLength)) {}
+                             std::string_view sample, std::size_t textBytes, bool plainTexts)
+    : parts_(partsOf(entries, cp, options, sample, textBytes, anyLength, plainTexts)) {}
 
 PreparedTable::PreparedTable(std::span<const std::string_view> keywords, const CodePage& cp, const Options& options,
-                             std::string_view sample, std::size_t textBytes)
-    : parts_(partsOf(keywords, cp, options, sample, textBytes, anyLength)) {}
+                             std::string_view sample, std::size_t textBytes, bool plainTexts)
+    : parts_(partsOf(keywords, cp, options, sample, textBytes, anyLength, plainTexts)) {}
 
 PreparedTable::PreparedTable(std::unique_ptr<const LinkEngineDetail::PreparedParts> parts) : parts_(std::move(parts)) {}
 
 PreparedTable PreparedTable::forOneText(const std::vector<KeywordEntry>& entries, const CodePage& cp,
                                         const Options& options, std::string_view text) {
-    return PreparedTable(partsOf(entries, cp, options, text, text.size(), text.size()));
+    return PreparedTable(partsOf(entries, cp, options, text, text.size(), text.size(), options.protectedRanges.empty()));
 }
 
 PreparedTable PreparedTable::forOneText(std::span<const std::string_view> keywords, const CodePage& cp,
                                         const Options& options, std::string_view text) {
-    return PreparedTable(partsOf(keywords, cp, options, text, text.size(), text.size()));
+    return PreparedTable(partsOf(keywords, cp, options, text, text.size(), text.size(), options.protectedRanges.empty()));
 }
 
 PreparedTable::~PreparedTable() = default;

@@ -34,12 +34,15 @@ public:
     // the ones to be linked (a few pages of the site, or the one text), for which the
     // automaton's layout is made; `textBytes`: about how much text will be linked with the
     // table in all (0: the sample's size), which sets the memory given to the layout's
-    // fastest part. Any text links the same; only the speed depends on these two.
+    // fastest part. `plainTexts`: whether texts may come without settings of their own (no
+    // protected ranges, edge test, limit or skipped entry; see TextSettings): the table is
+    // then made for them first, and for a text with such settings, what it needs besides is
+    // made when the first one comes. Any text links the same; only the speed depends on these.
     PreparedTable(const std::vector<KeywordEntry>& entries, const CodePage& cp, const Options& options,
-                  std::string_view sample = {}, std::size_t textBytes = 0);
+                  std::string_view sample = {}, std::size_t textBytes = 0, bool plainTexts = true);
     // Keywords alone, for findMatches: texts cannot be linked with such a table.
     PreparedTable(std::span<const std::string_view> keywords, const CodePage& cp, const Options& options,
-                  std::string_view sample = {}, std::size_t textBytes = 0);
+                  std::string_view sample = {}, std::size_t textBytes = 0, bool plainTexts = true);
     ~PreparedTable();
     PreparedTable(PreparedTable&&) noexcept;
     PreparedTable& operator=(PreparedTable&&) noexcept;

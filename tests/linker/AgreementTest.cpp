@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -247,9 +248,9 @@ TEST(Agreement, DenseWordsAndPhrases) {
 // Letters among the keywords, early in the table, over text where words run on and the
 // other keywords are pieces of it across words, so that clusters are large and every word
 // holds occurrences of one byte: those are left out of the clusters and added once the
-// matches around them are final. Once in a text, from where the patterns never taken are
-// known, and with a table that knows them from a text before, in every stretch for the
-// threads (cut inside clusters), where the case is ignored, and written stretch by stretch.
+// matches around them are final. With a table that knows the patterns never taken from a
+// text before, in every stretch for the threads (cut inside clusters), where the case is
+// ignored, and written stretch by stretch; and the text linked alone.
 TEST(Agreement, DenseTextWithLettersAsKeywords) {
     for (std::uint64_t seed = 0; seed < 4; ++seed) {
         SeededRandom random(seed);
@@ -272,7 +273,9 @@ TEST(Agreement, DenseTextWithLettersAsKeywords) {
         while (before.size() < (1 << 20)) before += text;
         for (const std::size_t threads : {1, 2, 4}) {
             options.threads = threads;
-            const LinkEngine::PreparedTable table(entries, cp, options, text);
+            // For texts that may bring settings of their own: an automaton of every pattern,
+            // whose patterns never taken are found once a text is dense.
+            const LinkEngine::PreparedTable table(entries, cp, options, text, 0, false);
             std::string linked;
             LinkEngine::insertLinks(before, table, {}, linked);
             LinkEngine::insertLinks(text, table, {}, linked);
@@ -424,7 +427,9 @@ TEST(Agreement, TablesLargerThanTheRows) {
 }
 
 // Threads linking texts at once with one table each get their own text's result; texts
-// of both kinds, with few occurrences and with more occurrences than bytes.
+// of both kinds, with few occurrences and with more occurrences than bytes, and plain texts
+// side by side with texts that bring protected ranges or skip entries (for which the first
+// that comes has the table's automaton of every keyword made, while others link).
 TEST(Agreement, PreparedTableSharedByThreads) {
     SeededRandom random(11);
     std::vector<std::string> texts;
@@ -434,6 +439,13 @@ TEST(Agreement, PreparedTableSharedByThreads) {
     const CodePage cp = CodePage::singleByte();
     LinkEngine::Options options;
     options.threads = 1;
+    const std::vector<LinkEngine::ByteRange> ranges = {{10, 20}, {100, 130}, {2000, 2001}};
+    const std::vector<std::size_t> skipped = {0, 3, 7};
+    std::vector<KeywordEntry> notSkipped;
+    for (std::size_t k = 0; k < entries.size(); ++k)
+        if (!std::ranges::binary_search(skipped, k)) notSkipped.push_back(entries[k]);
+    enum Kind { plain, protecting, skipping };
+    const auto kindOf = [](std::size_t i) { return static_cast<Kind>(i / 2 % 3); };
     const LinkEngine::PreparedTable table(entries, cp, options, texts[0]);
     std::vector<std::string> linked(texts.size());
     std::vector<std::thread> threads;
@@ -441,13 +453,20 @@ TEST(Agreement, PreparedTableSharedByThreads) {
         threads.emplace_back([&, t] {
             std::string out;
             for (std::size_t i = t; i < texts.size(); i += 4) {
-                LinkEngine::insertLinks(texts[i], table, {}, out);
+                LinkEngine::TextSettings settings;
+                if (kindOf(i) == protecting) settings.protectedRanges = ranges;
+                if (kindOf(i) == skipping) settings.skippedEntries = skipped;
+                LinkEngine::insertLinks(texts[i], table, settings, out);
                 linked[i] = out;
             }
         });
     for (std::thread& t : threads) t.join();
-    for (std::size_t i = 0; i < texts.size(); ++i)
-        ASSERT_EQ(linked[i], ReferenceLinker::insertLinks(texts[i], entries, cp, options)) << "text " << i;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        LinkEngine::Options expected = options;
+        if (kindOf(i) == protecting) expected.protectedRanges = ranges;
+        ASSERT_EQ(linked[i], ReferenceLinker::insertLinks(texts[i], kindOf(i) == skipping ? notSkipped : entries, cp, expected))
+            << "text " << i << " of kind " << kindOf(i);
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // first, wherever it lies in them.
 #include "DominatedPatterns.h"
 #include "SeededRandom.h"
+#include "TakeablePatterns.h"
 
 #include <gtest/gtest.h>
 
@@ -116,6 +117,73 @@ TEST(DominatedPatterns, LeavesAreThePatternsOfOneByte) {
             [&](std::size_t, std::size_t) { return dominated.reportsWithoutLeaves(); });
         EXPECT_EQ(reported, expected);
     }
+}
+
+// The takeable patterns, found batch by batch without an automaton of them all, are exactly
+// those with no earlier pattern inside: the table's cases in their turns' order, and
+// generated tables of short words, phrases of them and pieces of words, in batches from one
+// pattern to all, on one and on three threads.
+TEST(DominatedPatterns, TakeableOnesFoundInBatches) {
+    std::uint8_t identity[256];
+    for (unsigned b = 0; b < 256; ++b) identity[b] = static_cast<std::uint8_t>(b);
+    const auto expectedOf = [](const std::vector<std::string_view>& patterns) {
+        std::vector<std::uint32_t> takeable;
+        for (std::uint32_t p = 0; p < patterns.size(); ++p) {
+            bool earlier = false;
+            for (std::uint32_t q = 0; q < p && !earlier; ++q) earlier = patterns[p].find(patterns[q]) != std::string_view::npos;
+            if (!earlier) takeable.push_back(p);
+        }
+        return takeable;
+    };
+    std::vector<std::vector<std::string_view>> tables;
+    for (const DominatedCase& c : dominatedCases) {
+        std::vector<std::size_t> order(c.patterns.size());
+        for (std::size_t p = 0; p < order.size(); ++p) order[p] = p;
+        std::ranges::sort(order, [&](std::size_t a, std::size_t b) { return c.turns[a] < c.turns[b]; });
+        std::vector<std::string_view> inTurns;
+        for (const std::size_t p : order) inTurns.push_back(c.patterns[p]);
+        tables.push_back(inTurns);
+    }
+    SeededRandom random(27);
+    std::vector<std::string> storage;
+    storage.reserve(40 * 300);
+    for (int t = 0; t < 40; ++t) {
+        std::vector<std::string> words;
+        for (int i = 0; i < 12; ++i) {
+            std::string w(1 + random.below(5), 'a');
+            for (char& ch : w) ch = "abcde"[random.below(5)];
+            words.push_back(w);
+        }
+        std::vector<std::string_view> table;
+        const std::size_t count = 1 + random.below(300);
+        for (std::size_t i = 0; i < count; ++i) {
+            std::string p = words[random.below(words.size())];
+            for (std::size_t more = random.below(3); more > 0; --more) p.append(1, ' ').append(words[random.below(words.size())]);
+            if (random.chance(20)) p = p.substr(random.below(p.size()));
+            if (std::ranges::find(table, std::string_view(p)) != table.end()) continue;
+            storage.push_back(p);
+            table.push_back(storage.back());
+        }
+        tables.push_back(table);
+    }
+    for (const std::vector<std::string_view>& table : tables)
+        for (const std::size_t batch : {1, 2, 7, 4096})
+            for (const std::size_t threads : {1, 3}) {
+                const auto takeable = LinkEngineDetail::takeablePatterns(table, identity, "", threads, batch);
+                ASSERT_TRUE(takeable.has_value());
+                EXPECT_EQ(*takeable, expectedOf(table)) << table.size() << " patterns, batches from " << batch;
+            }
+}
+
+// Where nearly every pattern may be taken, past 8 Ki of them, leaving out the others would
+// not pay: the search gives up.
+TEST(DominatedPatterns, TakeableOnesTooManyToGain) {
+    std::uint8_t identity[256];
+    for (unsigned b = 0; b < 256; ++b) identity[b] = static_cast<std::uint8_t>(b);
+    std::vector<std::string> storage;  // all distinct, of one length: none inside another
+    for (unsigned i = 0; i < 20000; ++i) storage.push_back(std::string("w").append(std::to_string(100000 + i)));
+    const std::vector<std::string_view> patterns(storage.begin(), storage.end());
+    EXPECT_FALSE(LinkEngineDetail::takeablePatterns(patterns, identity, "").has_value());
 }
 
 }  // namespace

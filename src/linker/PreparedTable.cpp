@@ -109,6 +109,9 @@ PreparedParts::PreparedParts(KeywordList keywordList, const CodePage& codePage,
             // None of them is never taken, but those of one byte may be left out all the same.
             for (const std::uint32_t p : *takeable) takeableTurns_.push_back(firstKeyword[p]);
             takeableLeaves_ = std::make_unique<DominatedPatterns>(*takeable_, takeablePatterns_, takeableTurns_);
+            // Found now, as they cost a scan of the few takeable patterns: every text leaves
+            // the leaves out from its start, not only dense ones once they have met many.
+            takeableLeaves_->bits();
             return;
         }
     }

@@ -36,12 +36,29 @@ const DominatedCase dominatedCases[] = {
     {"the last suffix of a pattern left be", {"abc", "b", "bc"}, {0, 1, 2}, {false, false, true}},
 };
 
+// Bytes matched as they are.
+struct IdentityFold {
+    std::uint8_t bytes[256];
+    IdentityFold() {
+        for (unsigned b = 0; b < 256; ++b) bytes[b] = static_cast<std::uint8_t>(b);
+    }
+};
+const IdentityFold identity;
+
+// A case's automaton with every pattern reported, and what finds its patterns never taken.
+struct CaseAutomaton {
+    explicit CaseAutomaton(const DominatedCase& c)
+        : automaton(c.patterns, identity.bytes, 1 << 16, ""), dominated(automaton, c.patterns, c.turns) {
+        automaton.reportAll();  // before dominated looks at anything
+    }
+    KeywordAutomaton automaton;
+    DominatedPatterns dominated;
+};
+
 TEST(DominatedPatterns, PatternsWithAnEarlierOneInside) {
-    std::uint8_t identity[256];
-    for (unsigned b = 0; b < 256; ++b) identity[b] = static_cast<std::uint8_t>(b);
     for (const DominatedCase& c : dominatedCases) {
         SCOPED_TRACE(c.what);
-        KeywordAutomaton automaton(c.patterns, identity, 1 << 16, "");
+        KeywordAutomaton automaton(c.patterns, identity.bytes, 1 << 16, "");
         automaton.reportOnly(std::vector<bool>(c.patterns.size(), true));
         const DominatedPatterns dominated(automaton, c.patterns, c.turns);
         const std::uint64_t* bits = dominated.bits();
@@ -54,15 +71,13 @@ TEST(DominatedPatterns, PatternsWithAnEarlierOneInside) {
 // less those patterns' occurrences, with the same starts and reaches: on texts of the
 // patterns' letters, short (one walk) and long (walks side by side).
 TEST(DominatedPatterns, ReportsWithoutThemAreThePlainReportsLessTheirs) {
-    std::uint8_t identity[256];
-    for (unsigned b = 0; b < 256; ++b) identity[b] = static_cast<std::uint8_t>(b);
     SeededRandom random(15);
     using Report = std::tuple<std::uint32_t, std::uint32_t, std::size_t, std::size_t, std::size_t>;
     for (const DominatedCase& c : dominatedCases) {
         SCOPED_TRACE(c.what);
-        KeywordAutomaton automaton(c.patterns, identity, 1 << 16, "");
-        automaton.reportAll();
-        const DominatedPatterns dominated(automaton, c.patterns, c.turns);
+        const CaseAutomaton made(c);
+        const KeywordAutomaton& automaton = made.automaton;
+        const DominatedPatterns& dominated = made.dominated;
         const std::uint64_t* bits = dominated.bits();
         std::string letters;
         for (std::string_view p : c.patterns) letters += p;
@@ -86,15 +101,13 @@ TEST(DominatedPatterns, ReportsWithoutThemAreThePlainReportsLessTheirs) {
 // less the dominated patterns and the leaves, and each leaf's byte tells its turn; a table
 // with no pattern of one byte has no such records.
 TEST(DominatedPatterns, LeavesAreThePatternsOfOneByte) {
-    std::uint8_t identity[256];
-    for (unsigned b = 0; b < 256; ++b) identity[b] = static_cast<std::uint8_t>(b);
     SeededRandom random(16);
     using Report = std::tuple<std::uint32_t, std::size_t, std::size_t>;
     for (const DominatedCase& c : dominatedCases) {
         SCOPED_TRACE(c.what);
-        KeywordAutomaton automaton(c.patterns, identity, 1 << 16, "");
-        automaton.reportAll();
-        const DominatedPatterns dominated(automaton, c.patterns, c.turns);
+        const CaseAutomaton made(c);
+        const KeywordAutomaton& automaton = made.automaton;
+        const DominatedPatterns& dominated = made.dominated;
         const std::uint64_t* bits = dominated.bits();
         std::vector<std::uint32_t> leafTurns(256, DominatedPatterns::noLeaf);
         for (std::uint32_t p = 0; p < c.patterns.size(); ++p)
@@ -124,8 +137,6 @@ TEST(DominatedPatterns, LeavesAreThePatternsOfOneByte) {
 // generated tables of short words, phrases of them and pieces of words, in batches from one
 // pattern to all, on one and on three threads.
 TEST(DominatedPatterns, TakeableOnesFoundInBatches) {
-    std::uint8_t identity[256];
-    for (unsigned b = 0; b < 256; ++b) identity[b] = static_cast<std::uint8_t>(b);
     const auto expectedOf = [](const std::vector<std::string_view>& patterns) {
         std::vector<std::uint32_t> takeable;
         for (std::uint32_t p = 0; p < patterns.size(); ++p) {
@@ -169,7 +180,7 @@ TEST(DominatedPatterns, TakeableOnesFoundInBatches) {
     for (const std::vector<std::string_view>& table : tables)
         for (const std::size_t batch : {1, 2, 7, 4096})
             for (const std::size_t threads : {1, 3}) {
-                const auto takeable = LinkEngineDetail::takeablePatterns(table, identity, "", threads, batch);
+                const auto takeable = LinkEngineDetail::takeablePatterns(table, identity.bytes, "", threads, batch);
                 ASSERT_TRUE(takeable.has_value());
                 EXPECT_EQ(*takeable, expectedOf(table)) << table.size() << " patterns, batches from " << batch;
             }
@@ -178,12 +189,10 @@ TEST(DominatedPatterns, TakeableOnesFoundInBatches) {
 // Where nearly every pattern may be taken, past 8 Ki of them, leaving out the others would
 // not pay: the search gives up.
 TEST(DominatedPatterns, TakeableOnesTooManyToGain) {
-    std::uint8_t identity[256];
-    for (unsigned b = 0; b < 256; ++b) identity[b] = static_cast<std::uint8_t>(b);
     std::vector<std::string> storage;  // all distinct, of one length: none inside another
     for (unsigned i = 0; i < 20000; ++i) storage.push_back(std::string("w").append(std::to_string(100000 + i)));
     const std::vector<std::string_view> patterns(storage.begin(), storage.end());
-    EXPECT_FALSE(LinkEngineDetail::takeablePatterns(patterns, identity, "").has_value());
+    EXPECT_FALSE(LinkEngineDetail::takeablePatterns(patterns, identity.bytes, "").has_value());
 }
 
 }  // namespace

@@ -74,12 +74,12 @@ const PageLinker::Prepared& PageLinker::prepared(bool utf8) const {
                                                           : asciiFolded(e.keyword, codePage_));
         }
         if (limited) p.limits.emplace(entries_, p.matchKeys);
-        // The engine's own anchors serve pages that it can link as they are: their links
-        // escaped with --html, their keywords as matched. Where both are the entries' own,
-        // the entries serve as they are.
         // Pages bring their own settings with --html (what is markup), in UTF-8 (where
         // characters begin) and with a site root (their links to themselves).
         const bool plainPages = !s.html && !utf8 && !s.siteRoot;
+        // The engine's own anchors serve pages that it can link as they are: their links
+        // escaped with --html, their keywords as matched. Where both are the entries' own,
+        // the entries serve as they are.
         if (!s.html && !(utf8 && s.linking.ignoreCase)) {
             p.table.emplace(entries_, codePage_, options, sample_, textBytes_, plainPages);
             return;

@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,8 +52,9 @@ struct PreparedParts {
     std::vector<std::size_t> firstKeyword;
 
     // The automaton over every pattern, each reported; null without patterns. Made with the
-    // table, or, where the table is made for takeable() first, by the first text that needs
-    // it (`text`, which its layout is then made for), once, whichever thread asks first.
+    // table, or, where the table is made for plain texts first (see forSettling), by the
+    // first text that needs it (`text`, which its layout is then made for), once, whichever
+    // thread asks first.
     const KeywordAutomaton* automaton(std::string_view text) const;
     // The patterns of that automaton that are never taken: with it.
     const DominatedPatterns* dominated(std::string_view text) const;
@@ -72,6 +74,11 @@ struct PreparedParts {
     std::optional<AnchorHeads> heads;  // with links only
 
 private:
+    // An automaton over `over` (in the order of their bytes: `sorted`), each pattern tagged
+    // with its first keyword (`turns`) and reported.
+    std::unique_ptr<KeywordAutomaton> automatonOf(std::span<const std::string_view> over,
+                                                  std::span<const std::uint32_t> sorted,
+                                                  std::span<const std::size_t> turns, std::string_view sample) const;
     void makeAutomaton(std::string_view sample) const;
 
     std::size_t textBytes_ = 0;

@@ -91,26 +91,22 @@ PreparedParts::PreparedParts(KeywordList keywordList, const CodePage& codePage,
                                   keywords.size() <= UINT32_MAX;
     if (settledWithTurns) {
         if (const std::optional<std::vector<std::uint32_t>> takeable = takeablePatterns(patterns, fold, sample)) {
-            std::vector<std::string_view>& kept = takeablePatterns_;
             std::vector<std::uint32_t> keptAs(patterns.size(), noPattern), keptSorted;
-            kept.reserve(takeable->size());
-            keptSorted.reserve(takeable->size());
+            takeablePatterns_.reserve(takeable->size());
+            takeableTurns_.reserve(takeable->size());
             for (const std::uint32_t p : *takeable) {
-                keptAs[p] = static_cast<std::uint32_t>(kept.size());
-                kept.push_back(patterns[p]);
+                keptAs[p] = static_cast<std::uint32_t>(takeablePatterns_.size());
+                takeablePatterns_.push_back(patterns[p]);
+                takeableTurns_.push_back(firstKeyword[p]);
             }
+            keptSorted.reserve(takeable->size());
             for (const std::uint32_t p : sortedPatterns)
                 if (keptAs[p] != noPattern) keptSorted.push_back(keptAs[p]);
-            takeable_ = std::make_unique<KeywordAutomaton>(kept, fold, rowBudgetBytes(std::max(textBytes, sample.size())),
-                                                           sample, keptSorted);
-            for (std::size_t i = 0; i < kept.size(); ++i)
-                takeable_->setTag(static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(firstKeyword[(*takeable)[i]]));
-            takeable_->reportAll();
-            // None of them is never taken, but those of one byte may be left out all the same.
-            for (const std::uint32_t p : *takeable) takeableTurns_.push_back(firstKeyword[p]);
+            takeable_ = automatonOf(takeablePatterns_, keptSorted, takeableTurns_, sample);
+            // None of them is never taken, but those of one byte may be left out all the same:
+            // found now, as they cost a scan of the few takeable patterns, so that every text
+            // leaves the leaves out from its start, not only dense ones once they have met many.
             takeableLeaves_ = std::make_unique<DominatedPatterns>(*takeable_, takeablePatterns_, takeableTurns_);
-            // Found now, as they cost a scan of the few takeable patterns: every text leaves
-            // the leaves out from its start, not only dense ones once they have met many.
             takeableLeaves_->bits();
             return;
         }
@@ -118,15 +114,23 @@ PreparedParts::PreparedParts(KeywordList keywordList, const CodePage& codePage,
     std::call_once(automatonOnce_, [&] { makeAutomaton(sample); });
 }
 
-void PreparedParts::makeAutomaton(std::string_view sample) const {
-    automaton_ = std::make_unique<KeywordAutomaton>(patterns, fold, rowBudgetBytes(std::max(textBytes_, sample.size())),
-                                                    sample, sortedPatterns);
-    // Scans hand each reported pattern's first keyword with it, from the report record,
-    // which reportAll makes with the tags.
+// Scans hand each reported pattern's first keyword (`turns`) with it, from the report
+// record, which reportAll makes with the tags; tags hold them where keywords are few enough.
+std::unique_ptr<KeywordAutomaton> PreparedParts::automatonOf(std::span<const std::string_view> over,
+                                                             std::span<const std::uint32_t> sorted,
+                                                             std::span<const std::size_t> turns,
+                                                             std::string_view sample) const {
+    auto automaton = std::make_unique<KeywordAutomaton>(over, fold, rowBudgetBytes(std::max(textBytes_, sample.size())),
+                                                        sample, sorted);
     if (keywords.size() <= UINT32_MAX)
-        for (std::size_t p = 0; p < patterns.size(); ++p)
-            automaton_->setTag(static_cast<std::uint32_t>(p), static_cast<std::uint32_t>(firstKeyword[p]));
-    automaton_->reportAll();
+        for (std::size_t p = 0; p < over.size(); ++p)
+            automaton->setTag(static_cast<std::uint32_t>(p), static_cast<std::uint32_t>(turns[p]));
+    automaton->reportAll();
+    return automaton;
+}
+
+void PreparedParts::makeAutomaton(std::string_view sample) const {
+    automaton_ = automatonOf(patterns, sortedPatterns, firstKeyword, sample);
     dominated_ = std::make_unique<DominatedPatterns>(*automaton_, patterns, firstKeyword);
 }
 
